@@ -1,0 +1,41 @@
+// mirvane-cli analyze FIRMWARE [--grid | --json]
+
+#include <iostream>
+#include <memory>
+
+#include "cli/AnalyzeReport.h"
+#include "cli/Command.h"
+#include "cli/Session.h"
+
+namespace mirvane::cli {
+
+Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
+  struct Options {
+    std::string firmware;
+    bool grid = false;
+    bool json = false;
+  };
+  auto o = std::make_shared<Options>();
+  CLI::App* sub = app.add_subcommand("analyze", "Analyse a firmware: the log, the grid rows or JSON");
+  sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
+  auto* grid = sub->add_flag("--grid", o->grid, "Print the grid rows (cells joined by a TAB)");
+  sub->add_flag("--json", o->json, "Print the firmware state and the pictures as JSON")->excludes(grid);
+  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
+
+  return {sub, [o, &global] {
+            Session session(global.tools_dir, !o->grid && !o->json);
+            session.Analyse(o->firmware);
+            if (o->json) {
+              std::cout << AnalyzeJson(session.state()).dump(2) << '\n';
+            } else if (o->grid) {
+              for (int row = 1; row <= session.state().PictureCount; ++row) {
+                const auto& cells = session.window().grid()[static_cast<size_t>(row)];
+                std::cout << cells[0] << '\t' << cells[1] << '\t' << cells[2] << '\t' << cells[3]
+                          << '\t' << cells[4] << '\n';
+              }
+            }
+            return static_cast<int>(kExitDone);
+          }};
+}
+
+}  // namespace mirvane::cli

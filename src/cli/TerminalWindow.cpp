@@ -1,0 +1,63 @@
+#include "cli/TerminalWindow.h"
+
+#include <iostream>
+
+namespace mirvane::cli {
+namespace {
+
+// Message texts break lines with a carriage return; the terminal gets one line.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+void TerminalWindow::SetChoice(Choice choice, bool checked) {
+  if (checked)
+    checked_.insert(choice);
+  else
+    checked_.erase(choice);
+}
+
+void TerminalWindow::AppendLog(const std::string& line) {
+  if (print_log_) std::cout << line << '\n';
+}
+
+void TerminalWindow::SetGridRowCount(int rows) {
+  grid_rows_ = rows;
+  if (static_cast<int>(grid_.size()) < rows) grid_.resize(static_cast<size_t>(rows), std::vector<std::string>(5));
+}
+
+void TerminalWindow::SetGridCell(int column, int row, const std::string& text) {
+  if (row >= static_cast<int>(grid_.size())) SetGridRowCount(row + 1);
+  grid_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+}
+
+std::optional<std::string> TerminalWindow::ShowOpenDialog(Dialog dialog, const std::string&) {
+  auto it = dialog_answers_.find(dialog);
+  if (it == dialog_answers_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> TerminalWindow::ShowSaveDialog(Dialog dialog, const std::string&,
+                                                          const std::string&) {
+  auto it = dialog_answers_.find(dialog);
+  if (it == dialog_answers_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool TerminalWindow::AskYesNo(const std::string& text, const std::string& caption) {
+  auto it = question_answers_.find(caption);
+  const bool yes = it != question_answers_.end() && it->second;
+  std::cerr << caption << ": " << OneLine(text) << " [" << (yes ? "Yes" : "No") << "]\n";
+  return yes;
+}
+
+void TerminalWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon) {
+  messages_.push_back(caption);
+  std::cerr << caption << ": " << OneLine(text) << '\n';
+}
+
+}  // namespace mirvane::cli

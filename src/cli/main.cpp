@@ -1,0 +1,40 @@
+// mirvane-cli: the commands of the desktop window for scripts and terminals.
+
+#include <iostream>
+#include <vector>
+
+#include "app/IoError.h"
+#include "cli/Command.h"
+#include "cli/Session.h"
+
+using namespace mirvane;
+using namespace mirvane::cli;
+
+int main(int argc, char** argv) {
+  CLI::App app{"Mirvane: background pictures of DVD-player firmware", "mirvane-cli"};
+  app.require_subcommand(1);
+  GlobalOptions global;
+  app.add_option("--tools", global.tools_dir, "Directory of the external programs (default: the current directory)");
+
+  std::vector<Command> commands = {
+      AddAnalyzeCommand(app, global),
+  };
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitDone : kExitUsage;
+  }
+
+  for (const Command& command : commands) {
+    if (!command.parser->parsed()) continue;
+    try {
+      return command.run();
+    } catch (const IoError& e) {
+      std::cout.flush();
+      std::cerr << "mirvane-cli: " << e.what() << '\n';
+      return kExitIoError;
+    }
+  }
+  return kExitUsage;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/IoError.h"
+
+namespace mirvane {
+
+// The normalised firmware bytes held in memory, read with the same failures
+// as reading the file byte by byte: a read that would pass the end of the file
+// (or start before it) throws IoError at the first byte that cannot be read.
+class FirmwareImage {
+ public:
+  FirmwareImage(std::string file, std::vector<uint8_t> bytes)
+      : file_(std::move(file)), bytes_(std::move(bytes)) {}
+
+  const std::string& file() const { return file_; }
+  int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
+  const uint8_t* data() const { return bytes_.data(); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+  // Throws unless the n bytes from offset lie inside the file.
+  void Need(int64_t offset, int64_t n) const {
+    if (offset < 0 || offset + n > size()) Fail(offset);
+  }
+
+  uint8_t U8(int64_t offset) const {
+    Need(offset, 1);
+    return bytes_[static_cast<size_t>(offset)];
+  }
+  // Little-endian 16-bit value.
+  uint16_t U16(int64_t offset) const {
+    Need(offset, 2);
+    const uint8_t* p = data() + offset;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+  }
+  // Little-endian 32-bit value.
+  uint32_t U32(int64_t offset) const {
+    Need(offset, 4);
+    return LoadU32(data() + offset);
+  }
+
+  static uint32_t LoadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
+
+ private:
+  [[noreturn]] void Fail(int64_t offset) const;
+
+  std::string file_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace mirvane

@@ -1,0 +1,49 @@
+#include "firmware/LoadFirmware.h"
+
+#include <utility>
+
+#include "app/FileIo.h"
+#include "app/WorkDir.h"
+
+namespace mirvane {
+
+void SwapBytePairs(std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+}
+
+FirmwareImage LoadFirmware(FirmwareState& state, WindowOps& window, const std::string& path) {
+  state.FirmwarePath = path;
+  state.LastPath = path;
+  state.PicturesFound = false;
+
+  std::vector<uint8_t> bytes = ReadWholeFile(path);
+  state.FirmwareName = BaseName(path);
+  window.SetPanelText(Panel::Firmware, state.FirmwareName);
+  window.AppendLog(std::string(50, '='));
+  window.AppendLog("Binary file loaded: " + state.FirmwareName + ". Analyzing...");
+
+  FirmwareImage image(path, std::move(bytes));
+  uint16_t first_word = image.U16(0);
+  state.FirstWord = static_cast<int16_t>(first_word);
+  if (first_word != 0xFAA1 && first_word != 0x00BE) {
+    state.ByteSwapped = false;
+    return image;
+  }
+
+  window.AppendLog("Firmware is byte-swapped, preparing for anlysis...");
+  state.FirstWord = static_cast<int16_t>(static_cast<uint16_t>(first_word << 8 | first_word >> 8));
+  state.ByteSwapped = true;
+  const std::string copy_path = WorkPath(state.TempDir, work_file::kTmpBin);
+  // The copy is made a word at a time: an odd last byte has no partner and
+  // its read fails just past the end of the file. The stale copy of an
+  // earlier firmware must not survive that.
+  RemoveIfExists(copy_path);
+  std::vector<uint8_t> normalised = image.bytes();
+  if (normalised.size() % 2 != 0) image.Need(image.size() - 1, 2);
+  SwapBytePairs(normalised);
+  WriteWholeFile(copy_path, normalised);
+  window.AppendLog("Preparing done!");
+  return FirmwareImage(path, std::move(normalised));
+}
+
+}  // namespace mirvane

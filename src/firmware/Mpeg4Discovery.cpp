@@ -1,0 +1,141 @@
+#include "firmware/Mpeg4Discovery.h"
+
+#include <algorithm>
+
+#include "firmware/ByteSearch.h"
+#include "firmware/FarPointer.h"
+#include "firmware/NumberFormat.h"
+#include "firmware/PictureReport.h"
+
+namespace mirvane {
+namespace {
+
+constexpr uint8_t kNaturalTag[4] = {0x30, 0x30, 0x64, 0x63};  // "00dc"
+constexpr uint8_t kSwappedTag[4] = {0x30, 0x30, 0x63, 0x64};  // "00cd"
+
+// Fills the header buffer in byte pairs from `from` (pairs exchanged for a
+// swapped chunk) until the buffer bytes t-2..t+1 hold the video object plane
+// start code 00 00 01 B6 right after the pair at t, t+1. Returns the header
+// size t + 2, or 0 when the buffer filled up without it.
+int32_t ReadHeader(PictureScan& scan, int64_t from, bool swapped) {
+  std::array<uint8_t, 64>& h = scan.header;
+  for (int t = 0; t < 64; t += 2) {
+    const uint8_t first = scan.image.U8(from + t);
+    const uint8_t second = scan.image.U8(from + t + 1);
+    h[static_cast<size_t>(t)] = swapped ? second : first;
+    h[static_cast<size_t>(t) + 1] = swapped ? first : second;
+    if (t >= 4 && h[t - 2] == 0x00 && h[t - 1] == 0x00 && h[t] == 0x01 && h[t + 1] == 0xB6)
+      return t + 2;
+  }
+  return 0;
+}
+
+struct LayerSize {
+  int32_t width;
+  int32_t height;
+};
+
+// Width and height from the video object layer header, at the positions the
+// optional fields before them leave (marker bits are not checked).
+LayerSize ReadLayerSize(const uint8_t* h) {
+  int a = 0;
+  uint32_t verid = 0;
+  if (ReadBits(h, 41, 1) == 1) {  // is_object_layer_identifier
+    verid = ReadBits(h, 42, 4);
+    a = 7;
+  }
+  if (ReadBits(h, 42 + a, 4) == 15) a += 16;  // extended PAR
+  if (ReadBits(h, 46 + a, 1) == 1) a += ReadBits(h, 50 + a, 1) == 1 ? 83 : 4;  // vol_control
+  if (ReadBits(h, 47 + a, 2) == 3 && verid != 1) a += 4;  // grayscale shape extension
+  const uint32_t resolution = ReadBits(h, 50 + a, 16);
+  if (ReadBits(h, 67 + a, 1) == 1) a += SignificantBits(resolution);  // fixed_vop_rate
+  return {static_cast<int32_t>(ReadBits(h, 69 + a, 13)), static_cast<int32_t>(ReadBits(h, 83 + a, 13))};
+}
+
+}  // namespace
+
+int SignificantBits(uint32_t v) {
+  int n = 1;
+  while (v >> n) ++n;
+  return n;
+}
+
+uint32_t ReadBits(const uint8_t* buffer, int bit, int n) {
+  uint32_t v = 0;
+  for (int k = bit; k < bit + n; ++k) v = v << 1 | ((buffer[k / 8] >> (7 - k % 8)) & 1u);
+  return v;
+}
+
+Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
+  const FirmwareImage& image = scan.image;
+  FirmwareState& state = scan.state;
+  const uint8_t* window = image.data() + p;
+  const bool natural = std::equal(kNaturalTag, kNaturalTag + 4, window);
+  const bool swapped = std::equal(kSwappedTag, kSwappedTag + 4, window);
+  if (!natural && !swapped) return Discovery::NotAPicture;
+  // Chunks of 16 MiB or more are not pictures.
+  if (image.U8(swapped ? p + 6 : p + 7) != 0) return Discovery::NotAPicture;
+
+  PictureRecord& r = scan.Entry();
+  r.ChunkSwapped = swapped;
+  r.StreamStart = static_cast<uint32_t>(p);
+  const uint32_t s0 = image.U8(p + 4), s1 = image.U8(p + 5), s2 = image.U8(p + 6), s3 = image.U8(p + 7);
+  const uint32_t size = swapped ? (s1 | s0 << 8 | s3 << 16 | s2 << 24) : (s0 | s1 << 8 | s2 << 16 | s3 << 24);
+  r.StreamEnd = r.StreamStart + 8 + size;
+  if (r.StreamEnd % 2 != 0) ++r.StreamEnd;
+
+  // The video object start code, searched without regard to the chunk's end.
+  StartCodeCache& vo_start = swapped ? scan.vo_start_swapped : scan.vo_start_natural;
+  const int64_t layer = vo_start.Find(p + 8) + 4;
+  r.HeaderSize = ReadHeader(scan, layer, swapped);
+  if (r.HeaderSize == 0) return Discovery::SearchEnded;
+  r.DataSize = static_cast<int32_t>(r.StreamEnd - r.StreamStart - static_cast<uint32_t>(r.HeaderSize) - 8);
+
+  const LayerSize layer_size = ReadLayerSize(scan.header.data());
+  r.Width = layer_size.width;
+  r.Height = layer_size.height;
+  state.NtscRate = r.Height == 480;
+  r.FrameRate = state.NtscRate ? 29.97 : 25.0;
+
+  // Behind the chunk: the far pointer to it, and before that the size
+  // records of its room (the last one counts). Windows are read from
+  // StreamEnd up to FreeSpaceAddr, at least the one at StreamEnd.
+  const uint32_t pointer = PlainPointer(r.StreamStart, state.FlashSegmentBase);
+  const uint32_t length = r.StreamEnd - r.StreamStart;
+  const uint32_t size_pattern = ((length / 2048u + 1u) & 0xFFFFFFu) | (length % 256u) << 24;
+  const int64_t first = r.StreamEnd;
+  const int64_t last = std::max<int64_t>(first, state.FreeSpaceAddr);
+  image.Need(first, 4);
+  const int64_t readable = std::min(last, image.size() - 4);
+  std::optional<int64_t> found_pointer = FindWord(image.data(), first, readable, pointer);
+  if (!found_pointer && readable < last) image.Need(readable + 1, 4);  // the window passes the end
+  r.AreaEnd = r.StreamEnd;
+  r.SizeRecordFound = false;
+  r.RefRecordAddr = 0;
+  if (found_pointer) {
+    r.RefRecordAddr = static_cast<uint32_t>(*found_pointer);
+    if (std::optional<int64_t> record = FindLastWord(image.data(), first, *found_pointer, size_pattern)) {
+      r.AreaEnd = static_cast<uint32_t>(*record);
+      r.SizeRecordFound = true;
+    }
+  }
+  r.SpareSize = static_cast<int32_t>(r.AreaEnd - r.StreamEnd);
+  r.Kind = StreamKind::Mpeg4;
+
+  if (scan.TableFull()) {
+    ReportTableFull(scan);
+    return Discovery::SearchEnded;
+  }
+  state.PicturesFound = true;
+  const int n = scan.found + 1;
+  scan.window.AppendLog("------------------------- Picture #" + std::to_string(n) +
+                        " --------------------------------");
+  scan.window.AppendLog(StreamFoundLine(r));
+  scan.window.AppendLog(DataSizeLine(r));
+  WriteGridRow(scan.window, n, r);
+  ++scan.found;
+  pos = r.StreamEnd & ~int64_t{3};
+  return Discovery::Accepted;
+}
+
+}  // namespace mirvane

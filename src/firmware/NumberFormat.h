@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mirvane {
+
+// The low 16 bits of v as exactly 4 upper-case hexadecimal digits.
+std::string Hex4(uint32_t v);
+// v as exactly 8 upper-case hexadecimal digits.
+std::string Hex8(uint32_t v);
+
+// A decimal number right-aligned with leading spaces to at least `width`.
+std::string PadNumber(int64_t v, int width);
+
+// numerator / denominator with 2 decimals, right-aligned to at least
+// `width` characters. Computed exactly in integers; a half in the third
+// decimal rounds away from zero (16.125 gives 16.13).
+std::string Fixed2(int64_t numerator, int64_t denominator, int width);
+
+// A byte count in kB with 2 decimals: bytes / 1024 in width 5 ("  3.91").
+std::string KiloBytes(int64_t bytes);
+
+// A frame rate of 29.97 or 25.0 with 2 decimals in width 4.
+std::string FrameRateText(double rate);
+
+// The grid's size cell: "N B ( K kB)".
+std::string SizeCell(int32_t bytes);
+
+}  // namespace mirvane

@@ -1,0 +1,117 @@
+#include "firmware/PictureSearch.h"
+
+#include <cmath>
+
+#include "firmware/ByteSearch.h"
+#include "firmware/Mpeg2Discovery.h"
+#include "firmware/Mpeg4Discovery.h"
+#include "firmware/PictureScan.h"
+
+namespace mirvane {
+namespace {
+
+constexpr uint32_t kSequenceHeader = 0xB3010000u;  // 00 00 01 B3
+constexpr uint32_t kNaturalTag = 0x63643030u;      // "00dc"
+constexpr uint32_t kSwappedTag = 0x64633030u;      // "00cd"
+
+// The next window at or after a position that holds one fixed value; the
+// answer is kept until the scan passes it, so the file is searched once.
+class NextWindow {
+ public:
+  NextWindow(const FirmwareImage& image, uint32_t value) : image_(image), value_(value) {}
+
+  std::optional<int64_t> From(int64_t pos, int64_t last) {
+    if (!valid_ || (hit_ && *hit_ < pos)) {
+      hit_ = pos <= last ? FindWord(image_.data(), pos, last, value_) : std::nullopt;
+      valid_ = true;
+    }
+    return hit_;
+  }
+
+ private:
+  const FirmwareImage& image_;
+  uint32_t value_;
+  bool valid_ = false;
+  std::optional<int64_t> hit_;
+};
+
+class Progress {
+ public:
+  Progress(WindowOps& window, int64_t size) : window_(window), size_(size), step_(std::max<int64_t>(1, size / 100)) {}
+
+  void At(int64_t pos, bool force = false) {
+    if (!force && pos < next_) return;
+    next_ = pos + step_;
+    window_.SetProgress(static_cast<int>(std::lround(static_cast<double>(pos) * 100.0 / static_cast<double>(size_))));
+    window_.ProcessEvents();
+  }
+
+ private:
+  WindowOps& window_;
+  int64_t size_;
+  int64_t step_;
+  int64_t next_ = 0;
+};
+
+void CloseReport(FirmwareState& state, WindowOps& window) {
+  window.AppendLog("Search complete!");
+  ChangeStat(window, state.ImageOpened && state.PicturesFound);
+  if (!state.PicturesFound) {
+    window.AppendLog("Sorry, no pictures found...");
+    window.SetEnabled(Control::PictureGrid, false);
+  } else {
+    window.SetEnabled(Control::PictureGrid, true);
+  }
+  window.SetEnabled(Control::OpenImageButton, state.PicturesFound);
+}
+
+}  // namespace
+
+void ReportTableFull(PictureScan& scan) {
+  scan.window.AppendLog("The picture table is full (" + std::to_string(kPictureTableSize) +
+                        " pictures): the search stops here.");
+}
+
+void SearchPictures(FirmwareState& state, WindowOps& window, const FirmwareImage& image) {
+  window.AppendLog("Search of original pictures...");
+  window.SetGridRowCount(2);
+  state.PictureCount = 0;
+  PictureScan scan(state, window, image);
+  Progress progress(window, image.size());
+  NextWindow headers(image, kSequenceHeader), natural(image, kNaturalTag), swapped(image, kSwappedTag);
+
+  const int64_t size = image.size();
+  const int64_t last = size - 5;  // the last window examined after the first
+  int64_t p = 0;                  // the first window is read whatever the file's size
+  for (;;) {
+    const uint32_t window_value = image.U32(p);
+    int64_t pos = p + 1;
+    Discovery outcome = Discovery::NotAPicture;
+    if (window_value == kSequenceHeader) {
+      outcome = DiscoverMpeg2Picture(scan, p, pos);
+    } else {
+      outcome = DiscoverMpeg4Picture(scan, p, pos);
+    }
+    state.PictureCount = scan.found;
+    if (outcome == Discovery::SearchEnded) break;
+    if (outcome != Discovery::Skipped) progress.At(pos);
+    if (!(pos < size - 4)) break;
+
+    // Windows that are neither a header nor a tag change nothing: go
+    // straight to the next one that is.
+    std::optional<int64_t> next;
+    for (NextWindow* kind : {&headers, &natural, &swapped}) {
+      std::optional<int64_t> hit = kind->From(pos, last);
+      if (hit && (!next || *hit < *next)) next = hit;
+    }
+    if (!next) {
+      progress.At(size - 4, true);
+      break;
+    }
+    progress.At(*next);
+    p = *next;
+  }
+  CloseReport(state, window);
+}
+
+}  // namespace mirvane

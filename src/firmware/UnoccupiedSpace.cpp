@@ -1,0 +1,83 @@
+#include "firmware/UnoccupiedSpace.h"
+
+#include "firmware/NumberFormat.h"
+
+namespace mirvane {
+namespace {
+
+constexpr uint32_t kErased = 0xFFFFFFFFu;
+constexpr uint32_t kMarker0 = 0x00000000u;  // 00 00 00 00
+constexpr uint32_t kMarker1 = 0x4C4C554Eu;  // "NULL"
+constexpr uint32_t kMarker2 = 0x45484320u;  // " CHE"
+constexpr uint32_t kStartupCode = 0x00BED88Eu;  // 8E D8 BE 00
+
+int64_t RoundDown16(int64_t v) { return v & ~int64_t{15}; }
+
+}  // namespace
+
+void FindUnoccupiedSpace(FirmwareState& state, WindowOps& window, const FirmwareImage& image) {
+  window.AppendLog("Search of unoccupied space in the flash...");
+  state.FreeSpaceSize = 0;
+  int64_t marker = 0;
+  int64_t p = 0;
+  int64_t n = 0;  // step of the last pass; decides whether an area is kept
+
+  if (static_cast<uint16_t>(state.FirstWord) == 0xA1FA) {
+    const int64_t bound = image.size() - 128;
+    do {
+      p = RoundDown16(p + n);
+      n = 0;
+      // All three words are read, marker or not.
+      const uint32_t w0 = image.U32(p), w1 = image.U32(p + 4), w2 = image.U32(p + 8);
+      if (w0 == kMarker0 && w1 == kMarker1 && w2 == kMarker2) marker = p;
+      if (w0 != kErased) {
+        p += 16;
+        continue;
+      }
+      const int64_t run_start = p;
+      int64_t run_length = 0;
+      n = 4;
+      bool ended_by_used_word = false;
+      do {
+        const uint32_t word = image.U32(p + n);
+        n += 4;
+        if (word != kErased) {
+          run_length = n - 4;
+          // A used word that does not start a paragraph: the next pass
+          // starts at the paragraph after the one holding it.
+          if ((p + n) % 16 != 4) p += 16;
+          ended_by_used_word = true;
+          break;
+        }
+      } while (p + n < bound);
+      if (!ended_by_used_word) run_length = n;
+      if (run_length > state.FreeSpaceSize) {
+        state.FreeSpaceSize = static_cast<int32_t>(run_length);
+        state.FreeSpaceAddr = static_cast<uint32_t>(run_start);
+      }
+    } while (p + n < bound);
+  }
+
+  if (n <= 256) {
+    state.FreeSpaceSize = 0;
+    state.FreeSpaceAddr = 0;
+  } else {
+    window.AppendLog("Unoccupied space found at 0x" + Hex8(state.FreeSpaceAddr) + ", " +
+                     KiloBytes(state.FreeSpaceSize) + "kB");
+  }
+
+  if (marker == 0) return;  // addressing values stay those of an earlier firmware
+  state.RegionPage = static_cast<uint16_t>(marker / 256);
+  for (int64_t b = 256; b <= 511; ++b) {
+    if (image.U32(b) == kStartupCode) {
+      state.RegionSegment = image.U16(b - 7);
+      state.FlashSegmentBase = 0x4000;
+      state.RegionLength = image.U16(b + 9);
+      return;
+    }
+  }
+  state.FreeSpaceSize = 0;
+  state.FreeSpaceAddr = 0;
+}
+
+}  // namespace mirvane

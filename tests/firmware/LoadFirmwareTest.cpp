@@ -1,0 +1,107 @@
+#include "firmware/LoadFirmware.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/FileIo.h"
+#include "app/WorkDir.h"
+#include "firmware/AnalyseFirmware.h"
+#include "support/FirmwareComposer.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDir.h"
+
+namespace mirvane {
+namespace {
+
+using test::Bytes;
+using ::testing::ElementsAre;
+
+class LoadFirmwareTest : public ::testing::Test {
+ protected:
+  LoadFirmwareTest() { state.TempDir = work.path(); }
+
+  std::string TmpBin() const { return WorkPath(work.path(), "$tmp.bin"); }
+
+  test::TempDir files;
+  test::TempDir work;
+  FirmwareState state;
+  test::RecordingWindow window;
+};
+
+TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
+  struct Case {
+    Bytes start;
+    bool swapped;
+    uint16_t first_word;
+  } cases[] = {
+      {{0xFA, 0xA1}, false, 0xA1FA}, {{0xA1, 0xFA}, true, 0xA1FA}, {{0x00, 0xBE}, false, 0xBE00},
+      {{0xBE, 0x00}, true, 0xBE00},  {{0x12, 0x34}, false, 0x3412}, {{0xFA, 0x00}, false, 0x00FA},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = {c.start[0], c.start[1], 0x11, 0x22, 0x33, 0x44};
+    const std::string path = files.Write("fw.bin", bytes);
+    RemoveIfExists(TmpBin());
+    FirmwareImage image = LoadFirmware(state, window, path);
+    EXPECT_EQ(state.ByteSwapped, c.swapped);
+    EXPECT_EQ(static_cast<uint16_t>(state.FirstWord), c.first_word);
+    EXPECT_EQ(image.bytes(), c.swapped ? test::Swapped(bytes) : bytes);
+    EXPECT_EQ(FileExists(TmpBin()), c.swapped);
+    if (c.swapped) {
+      EXPECT_EQ(ReadWholeFile(TmpBin()), test::Swapped(bytes));
+    }
+    EXPECT_EQ(files.Read("fw.bin"), bytes) << "the chosen file is only read";
+  }
+}
+
+TEST_F(LoadFirmwareTest, LogsTheLoadingAndSetsNamesAndPanel) {
+  const std::string path = files.Write("dump.v2.bin", {0xA1, 0xFA, 0, 0});
+  state.PicturesFound = true;
+  LoadFirmware(state, window, path);
+  EXPECT_THAT(window.log, ElementsAre(std::string(50, '='), "Binary file loaded: dump.v2.bin. Analyzing...",
+                                      "Firmware is byte-swapped, preparing for anlysis...", "Preparing done!"));
+  EXPECT_EQ(state.FirmwarePath, path);
+  EXPECT_EQ(state.LastPath, path);
+  EXPECT_EQ(state.FirmwareName, "dump.v2.bin");
+  EXPECT_EQ(window.panels[Panel::Firmware], "dump.v2.bin");
+  EXPECT_FALSE(state.PicturesFound);
+}
+
+TEST_F(LoadFirmwareTest, ReadsPastTheEndAreErrorsNamingFileAndOffset) {
+  struct Case {
+    Bytes bytes;
+    int64_t offset;
+    size_t log_lines;  // written before the failure
+  } cases[] = {
+      {{}, 0, 2},
+      {{0xFA}, 1, 2},
+      {{0xA1, 0xFA, 0x01}, 3, 3},  // byte-swapped, odd length: the last pair
+  };
+  for (const Case& c : cases) {
+    window.log.clear();
+    const std::string path = files.Write("bad.bin", c.bytes);
+    try {
+      LoadFirmware(state, window, path);
+      ADD_FAILURE() << "no error for " << c.bytes.size() << " bytes";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.file(), path);
+      EXPECT_EQ(e.offset(), c.offset);
+      EXPECT_EQ(window.log.size(), c.log_lines);
+    }
+  }
+}
+
+TEST_F(LoadFirmwareTest, MissingFilesAndDirectoriesAreErrors) {
+  EXPECT_THROW(LoadFirmware(state, window, files.File("missing.bin")), IoError);
+  EXPECT_THROW(LoadFirmware(state, window, files.path()), IoError);
+  EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(LoadFirmwareTest, AnOddSwappedFileDoesNotLeaveAnEarlierCopyBehind) {
+  LoadFirmware(state, window, files.Write("a.bin", {0xA1, 0xFA, 1, 2}));
+  ASSERT_TRUE(FileExists(TmpBin()));
+  EXPECT_THROW(LoadFirmware(state, window, files.Write("b.bin", {0xA1, 0xFA, 1})), IoError);
+  EXPECT_FALSE(FileExists(TmpBin()));
+}
+
+}  // namespace
+}  // namespace mirvane

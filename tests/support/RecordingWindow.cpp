@@ -1,0 +1,40 @@
+#include "support/RecordingWindow.h"
+
+namespace mirvane::test {
+
+std::string RecordingWindow::Row(int row) const {
+  std::string out;
+  for (int column = 0; column < 5; ++column) {
+    auto it = cells.find({column, row});
+    if (column > 0) out += '\t';
+    if (it != cells.end()) out += it->second;
+  }
+  return out;
+}
+
+std::optional<std::string> RecordingWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
+  dialogs_shown[dialog] = {filter, ""};
+  auto& queue = dialog_answers[dialog];
+  if (queue.empty()) return std::nullopt;
+  std::string path = queue.front();
+  queue.pop_front();
+  return path;
+}
+
+std::optional<std::string> RecordingWindow::ShowSaveDialog(Dialog dialog, const std::string& filter,
+                                                           const std::string& default_name) {
+  dialogs_shown[dialog] = {filter, default_name};
+  auto& queue = dialog_answers[dialog];
+  if (queue.empty()) return std::nullopt;
+  std::string path = queue.front();
+  queue.pop_front();
+  return path;
+}
+
+bool RecordingWindow::AskYesNo(const std::string& text, const std::string& caption) {
+  questions.push_back({text, caption});
+  auto it = answers.find(caption);
+  return it != answers.end() && it->second;
+}
+
+}  // namespace mirvane::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/WindowOps.h"
+
+namespace mirvane::test {
+
+// A window that records what the commands do to it and answers dialogs and
+// questions from scripted answers (No and cancel when nothing is scripted).
+class RecordingWindow : public WindowOps {
+ public:
+  struct Message {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+  };
+  struct Question {
+    std::string text;
+    std::string caption;
+  };
+
+  std::vector<std::string> log;
+  std::map<Panel, std::string> panels;
+  std::map<Control, bool> enabled;
+  int grid_rows = 0;
+  std::map<std::pair<int, int>, std::string> cells;  // (column, row)
+  std::vector<Message> messages;
+  std::vector<Question> questions;
+  std::vector<int> progress;
+  std::set<Choice> checked{Choice::UseSpareSpace, Choice::Color24Bit, Choice::NoRotate};
+  // Scripted answers, used in order; a dialog without one is cancelled.
+  std::map<Dialog, std::deque<std::string>> dialog_answers;
+  std::map<std::string, bool> answers;  // by caption; default No
+  // Filter and default name of the latest dialog of each kind.
+  std::map<Dialog, std::pair<std::string, std::string>> dialogs_shown;
+
+  // The grid row's five cells joined by a TAB.
+  std::string Row(int row) const;
+
+  void AppendLog(const std::string& line) override { log.push_back(line); }
+  void SetPanelText(Panel panel, const std::string& text) override { panels[panel] = text; }
+  void SetEnabled(Control control, bool on) override { enabled[control] = on; }
+  void SetGridRowCount(int rows) override { grid_rows = rows; }
+  void SetGridCell(int column, int row, const std::string& text) override { cells[{column, row}] = text; }
+  bool IsChecked(Choice choice) override { return checked.count(choice) != 0; }
+  void SetProgress(int percent) override { progress.push_back(percent); }
+  void ProcessEvents() override {}
+  void RepaintNow() override {}
+  std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
+  std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
+                                            const std::string& default_name) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    messages.push_back({text, caption, icon});
+  }
+};
+
+}  // namespace mirvane::test
