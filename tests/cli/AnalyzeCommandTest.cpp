@@ -1,0 +1,151 @@
+// mirvane-cli analyze, run as a program: output, exit status, and that
+// nothing is left outside the private work directory.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/FirmwareComposer.h"
+#include "support/RunProgram.h"
+#include "support/SyntheticStreams.h"
+#include "support/TempDir.h"
+
+namespace mirvane {
+namespace {
+
+using test::Bytes;
+using test::FirmwareComposer;
+using ::testing::HasSubstr;
+
+class AnalyzeCommandTest : public ::testing::Test {
+ protected:
+  test::ProgramResult Analyze(const std::string& path, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"analyze", path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return test::RunProgram("mirvane-cli", args, "", {{"TMP", tmp.path()}});
+  }
+  bool TmpIsEmpty() const { return std::filesystem::is_empty(tmp.path()); }
+
+  test::TempDir files;
+  test::TempDir tmp;  // the program's $TMP: its work directory goes there
+};
+
+// A firmware starting FA A1 with one MPEG-2 picture and a 1 MiB final run.
+Bytes FlashFirmware() {
+  FirmwareComposer fw(0x200000);
+  fw.FlashSignature().Erased(0x100000, 0x100000);
+  fw.PlaceMpeg2(0x1000, test::SyntheticMpeg2(720, 576, 0x23, 4000), {.zero_fill = 100, .after = 0x5A});
+  return fw.bytes();
+}
+
+TEST_F(AnalyzeCommandTest, PrintsTheLogOfTheWholeAnalysis) {
+  auto r = Analyze(files.Write("fw.bin", FlashFirmware()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(50, '=') + "\n" +
+                       "Binary file loaded: fw.bin. Analyzing...\n"
+                       "Search of unoccupied space in the flash...\n"
+                       "Unoccupied space found at 0x00100000, 1023.88kB\n"
+                       "Search of original pictures...\n"
+                       "---------------------- Picture #1 -----------------------------------\n"
+                       "MPEG2 Video 720x576 25.00 fps stream found at 0x00001000 - 0x00001FA0,\n"
+                       "non-fragmented.\n"
+                       "Picture data size is 0x0FA0 (4000 bytes)\n"
+                       "Spare space  0x0062 (98 bytes) found.\n"
+                       "Search complete!\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(AnalyzeCommandTest, ByteSwappedFirmwareIsOnlyRead) {
+  const Bytes swapped = test::Swapped(FlashFirmware());
+  const std::string path = files.Write("fw.bin", swapped);
+  auto r = Analyze(path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("Binary file loaded: fw.bin. Analyzing...\n"
+                               "Firmware is byte-swapped, preparing for anlysis...\n"
+                               "Preparing done!\n"
+                               "Search of unoccupied space in the flash...\n"
+                               "Unoccupied space found at 0x00100000, 1023.88kB\n"));
+  EXPECT_EQ(files.Read("fw.bin"), swapped);
+  EXPECT_TRUE(TmpIsEmpty()) << "the work directory and $tmp.bin go when the program ends";
+}
+
+TEST_F(AnalyzeCommandTest, GridAndJsonInsteadOfTheLog) {
+  const std::string path = files.Write("fw.bin", FlashFirmware());
+  auto grid = Analyze(path, {"--grid"});
+  EXPECT_EQ(grid.status, 0);
+  EXPECT_EQ(grid.out, "1\tMPEG2 Video  720x 576, 25.00 fps\t0x00001000\t4000 B ( 3.91 kB)\t98 B ( 0.10 kB)\n");
+
+  auto json = Analyze(path, {"--json"});
+  EXPECT_EQ(json.status, 0);
+  auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["FirstWord"], 0xA1FA);
+  EXPECT_EQ(j["ByteSwapped"], false);
+  EXPECT_EQ(j["FreeSpaceAddr"], 0x100000);
+  EXPECT_EQ(j["FreeSpaceSize"], 0x100000 - 128);
+  EXPECT_EQ(j["PicturesFound"], true);
+  ASSERT_EQ(j["pictures"].size(), 1u);
+  const auto& p = j["pictures"][0];
+  EXPECT_EQ(p["Kind"], "Mpeg2");
+  EXPECT_EQ(p["StreamStart"], 0x1000);
+  EXPECT_EQ(p["StreamEnd"], 0x1FA0);
+  EXPECT_EQ(p["AreaEnd"], 0x1FA0 + 100);
+  EXPECT_EQ(p["DataSize"], 4000);
+  EXPECT_EQ(p["SpareSize"], 98);
+  EXPECT_EQ(p["Width"], 720);
+  EXPECT_EQ(p["FrameRate"], 25.0);
+
+  EXPECT_EQ(Analyze(path, {"--grid", "--json"}).status, 2);
+}
+
+TEST_F(AnalyzeCommandTest, BadInputsEndWithAClearMessage) {
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    int status;
+    std::string message;  // part of stderr
+  } cases[] = {
+      {"empty.bin", {}, 4, "empty.bin: offset 0 (0x00000000): read past the end of the file"},
+      {"one.bin", {0xFA}, 4, "one.bin: offset 1 (0x00000001): read past the end of the file"},
+      {"eleven.bin", {0xFA, 0xA1, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, "eleven.bin: offset 11 (0x0000000B)"},
+      {"odd.bin", {0xA1, 0xFA, 1, 2, 3}, 4, "odd.bin: offset 5 (0x00000005)"},
+  };
+  for (const Case& c : cases) {
+    auto r = Analyze(files.Write(c.name, c.bytes));
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    EXPECT_THAT(r.out, HasSubstr("Binary file loaded: " + c.name)) << "lines before the error stay";
+    EXPECT_TRUE(TmpIsEmpty());
+  }
+}
+
+TEST_F(AnalyzeCommandTest, MissingDirectoryAndUnreadableFiles) {
+  auto missing = Analyze(files.File("missing.bin"));
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_THAT(missing.err, HasSubstr("missing.bin: cannot open"));
+
+  auto directory = Analyze(files.path());
+  EXPECT_EQ(directory.status, 4);
+  EXPECT_THAT(directory.err, HasSubstr("is a directory"));
+
+  if (::geteuid() != 0) {  // root reads every file
+    const std::string path = files.Write("locked.bin", FlashFirmware());
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    EXPECT_EQ(Analyze(path).status, 4);
+  }
+}
+
+TEST_F(AnalyzeCommandTest, WrongUsage) {
+  EXPECT_EQ(test::RunProgram("mirvane-cli", {}).status, 2);
+  EXPECT_EQ(test::RunProgram("mirvane-cli", {"analyze"}).status, 2);
+  EXPECT_EQ(test::RunProgram("mirvane-cli", {"frobnicate", "x"}).status, 2);
+  auto help = test::RunProgram("mirvane-cli", {"analyze", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("FIRMWARE"));
+}
+
+}  // namespace
+}  // namespace mirvane
