@@ -21,6 +21,11 @@ std::optional<int64_t> FindHalfWordEven(const uint8_t* data, int64_t from, int64
 // Requires last + 4 <= size.
 std::optional<int64_t> FindWord(const uint8_t* data, int64_t from, int64_t last, uint32_t value);
 
+// First q in [from, last] whose little-endian 32-bit word equals any of the
+// three values. Requires last + 4 <= size.
+std::optional<int64_t> FindAnyWord(const uint8_t* data, int64_t from, int64_t last, uint32_t a, uint32_t b,
+                                   uint32_t c);
+
 // Last q in [from, last] whose little-endian 32-bit word equals `value`.
 std::optional<int64_t> FindLastWord(const uint8_t* data, int64_t from, int64_t last, uint32_t value);
 

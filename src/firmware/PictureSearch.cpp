@@ -14,15 +14,17 @@ constexpr uint32_t kSequenceHeader = 0xB3010000u;  // 00 00 01 B3
 constexpr uint32_t kNaturalTag = 0x63643030u;      // "00dc"
 constexpr uint32_t kSwappedTag = 0x64633030u;      // "00cd"
 
-// The next window at or after a position that holds one fixed value; the
-// answer is kept until the scan passes it, so the file is searched once.
-class NextWindow {
+// The next window at or after a position that holds a sequence header or a
+// chunk tag; the answer is kept until the scan passes it, so the file is
+// searched once.
+class NextCandidate {
  public:
-  NextWindow(const FirmwareImage& image, uint32_t value) : image_(image), value_(value) {}
+  explicit NextCandidate(const FirmwareImage& image) : image_(image) {}
 
   std::optional<int64_t> From(int64_t pos, int64_t last) {
     if (!valid_ || (hit_ && *hit_ < pos)) {
-      hit_ = pos <= last ? FindWord(image_.data(), pos, last, value_) : std::nullopt;
+      hit_ = pos <= last ? FindAnyWord(image_.data(), pos, last, kSequenceHeader, kNaturalTag, kSwappedTag)
+                         : std::nullopt;
       valid_ = true;
     }
     return hit_;
@@ -30,7 +32,6 @@ class NextWindow {
 
  private:
   const FirmwareImage& image_;
-  uint32_t value_;
   bool valid_ = false;
   std::optional<int64_t> hit_;
 };
@@ -78,7 +79,7 @@ void SearchPictures(FirmwareState& state, WindowOps& window, const FirmwareImage
   state.PictureCount = 0;
   PictureScan scan(state, window, image);
   Progress progress(window, image.size());
-  NextWindow headers(image, kSequenceHeader), natural(image, kNaturalTag), swapped(image, kSwappedTag);
+  NextCandidate candidates(image);
 
   const int64_t size = image.size();
   const int64_t last = size - 5;  // the last window examined after the first
@@ -99,11 +100,7 @@ void SearchPictures(FirmwareState& state, WindowOps& window, const FirmwareImage
 
     // Windows that are neither a header nor a tag change nothing: go
     // straight to the next one that is.
-    std::optional<int64_t> next;
-    for (NextWindow* kind : {&headers, &natural, &swapped}) {
-      std::optional<int64_t> hit = kind->From(pos, last);
-      if (hit && (!next || *hit < *next)) next = hit;
-    }
+    std::optional<int64_t> next = candidates.From(pos, last);
     if (!next) {
       progress.At(size - 4, true);
       break;

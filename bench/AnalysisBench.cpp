@@ -1,0 +1,138 @@
+// The analysis of whole firmware images in memory, each next to a baseline
+// that reads the same bytes once.
+
+#include <benchmark/benchmark.h>
+
+#include <numeric>
+
+#include "app/IoError.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/PictureSearch.h"
+#include "firmware/UnoccupiedSpace.h"
+#include "support/FirmwareComposer.h"
+#include "support/SyntheticStreams.h"
+
+namespace mirvane {
+namespace {
+
+using test::Bytes;
+using test::FirmwareComposer;
+
+class NullWindow : public WindowOps {
+ public:
+  void AppendLog(const std::string&) override {}
+  void SetPanelText(Panel, const std::string&) override {}
+  void SetEnabled(Control, bool) override {}
+  void SetGridRowCount(int) override {}
+  void SetGridCell(int, int, const std::string&) override {}
+  bool IsChecked(Choice) override { return false; }
+  void SetProgress(int) override {}
+  void ProcessEvents() override {}
+  void RepaintNow() override {}
+  std::optional<std::string> ShowOpenDialog(Dialog, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ShowSaveDialog(Dialog, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
+};
+
+// 16 MiB of firmware-like bytes: code-like noise, 8 MPEG-2 pictures (half of
+// them fragmented) with their sector tables and reference records, 8 MPEG-4
+// chunks with size records and far pointers, a region marker, the start-up
+// code and a 1 MiB erased area at the end.
+Bytes RealisticFirmware() {
+  constexpr size_t kSize = 16u << 20;
+  FirmwareComposer fw(kSize);
+  uint32_t noise = 12345;
+  for (size_t k = 0; k < kSize; ++k) {
+    noise = noise * 1103515245u + 12345u;
+    fw.bytes()[k] = static_cast<uint8_t>((noise >> 16) | 1);  // no zero bytes: no false start codes
+  }
+  fw.FlashSignature().StartupCode(300, 0x2000, 0x4000).RegionMarker(0x8000).Erased(kSize - (1u << 20), 1u << 20);
+  Bytes gap(32, 0x47);
+  std::fill_n(gap.begin(), 8, 0x00);
+  for (uint32_t k = 0; k < 16; ++k) {
+    const uint32_t at = 0x100000 + k * 0xC0000;
+    if (k % 2 == 0) {
+      test::Mpeg2Layout layout{.zero_fill = 2, .b9_pairs = 500, .after = 0x5A};
+      if (k % 4 == 0) layout = {.gap = gap, .block_size = 2016, .zero_fill = 2, .b9_pairs = 500, .after = 0x5A};
+      auto placed = fw.PlaceMpeg2(at, test::SyntheticMpeg2(720, 576, 0x23, 60000), layout);
+      const uint32_t table = static_cast<uint32_t>(placed.area_end + 64) & ~3u;
+      const uint32_t sectors = static_cast<uint32_t>(placed.stream_end - placed.stream_start) / 2048 + 1;
+      fw.Pointers(table, test::SectorPointers(static_cast<uint32_t>(placed.first_byte), sectors, 0x4000));
+      fw.ReferenceRecord(table + 4 * sectors + 8, static_cast<uint16_t>(sectors),
+                         test::FlashPointer(table, static_cast<uint32_t>(placed.first_byte) / 256, 0x4000));
+    } else {
+      auto chunk = fw.PlaceMpeg4Chunk(at, test::SyntheticMpeg4({}, 40000), false);
+      const uint32_t n = static_cast<uint32_t>(chunk.stream_end - chunk.stream_start);
+      fw.Fill(chunk.stream_end, 600, 0x00).SizeRecord(chunk.stream_end + 600, n);
+      fw.PutU32(chunk.stream_end + 700, test::PlainPointer(at, 0x4000));
+    }
+  }
+  return fw.bytes();
+}
+
+// 8 MiB of sequence headers without an end code, behind 64 bytes of code.
+Bytes EndlessHeaders() {
+  Bytes bytes(8u << 20);
+  for (size_t k = 0; k < bytes.size(); k += 4) {
+    bytes[k] = 0x00, bytes[k + 1] = 0x00, bytes[k + 2] = 0x01, bytes[k + 3] = 0xB3;
+  }
+  std::fill_n(bytes.begin(), 64, 0x11);
+  return bytes;
+}
+
+// 8 MiB of "00dc" tags whose size bytes are zero.
+Bytes EmptyChunkTags() {
+  Bytes bytes(8u << 20);
+  const uint8_t tag[8] = {'0', '0', 'd', 'c', 0, 0, 0, 0};
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = tag[k % 8];
+  return bytes;
+}
+
+// One chunk near the start whose start-code search runs to the end.
+Bytes RunawayChunk() {
+  Bytes bytes(8u << 20, 0x11);
+  const uint8_t tag[8] = {'0', '0', 'd', 'c', 0x10, 0, 0, 0};
+  std::copy(tag, tag + 8, bytes.begin() + 0x1000);
+  return bytes;
+}
+
+void Analyse(const FirmwareImage& image) {
+  FirmwareState state;
+  NullWindow window;
+  state.FirstWord = static_cast<int16_t>(image.U16(0));
+  try {
+    FindUnoccupiedSpace(state, window, image);
+    SearchPictures(state, window, image);
+  } catch (const IoError&) {
+    // Hostile files may end in a read past the end; the time counts.
+  }
+  benchmark::DoNotOptimize(state.PictureCount);
+}
+
+void Baseline(const FirmwareImage& image) {
+  const uint8_t* p = image.data();
+  uint64_t sum = std::accumulate(p, p + image.size(), uint64_t{0});
+  benchmark::DoNotOptimize(sum);
+}
+
+template <Bytes (*Make)(), bool kBaseline>
+void BM_Image(benchmark::State& st) {
+  static const FirmwareImage image("bench.bin", Make());
+  for (auto _ : st) kBaseline ? Baseline(image) : Analyse(image);
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * image.size());
+}
+
+BENCHMARK(BM_Image<RealisticFirmware, true>)->Name("Firmware16MiB/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<RealisticFirmware, false>)->Name("Firmware16MiB/analysis")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<EndlessHeaders, true>)->Name("EndlessHeaders8MiB/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<EndlessHeaders, false>)->Name("EndlessHeaders8MiB/analysis")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<EmptyChunkTags, true>)->Name("EmptyChunkTags8MiB/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<EmptyChunkTags, false>)->Name("EmptyChunkTags8MiB/analysis")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<RunawayChunk, true>)->Name("RunawayChunk8MiB/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Image<RunawayChunk, false>)->Name("RunawayChunk8MiB/analysis")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mirvane

@@ -1,0 +1,63 @@
+#include "firmware/ByteSearch.h"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "firmware/FirmwareImage.h"
+
+namespace mirvane {
+namespace {
+
+// The searches must give exactly the answer of a position-by-position loop:
+// compared here on random bytes from a small alphabet (many near-matches)
+// for many start and end positions, both parities.
+class ByteSearchTest : public ::testing::Test {
+ protected:
+  ByteSearchTest() : bytes(300) {
+    std::mt19937 rng(7);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng() % 3);  // 0, 1, 2
+  }
+
+  uint32_t Word(int64_t q) const { return FirmwareImage::LoadU32(bytes.data() + q); }
+  uint16_t Half(int64_t q) const { return static_cast<uint16_t>(bytes[q] | bytes[q + 1] << 8); }
+
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(ByteSearchTest, MatchesTheNaiveLoop) {
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  const uint32_t values[] = {0x00000000, 0x01000000, 0x00010000, 0x02010201, 0x01010101, 0xFFFFFFFF};
+  for (uint32_t value : values) {
+    for (int64_t from = 0; from < 40; ++from) {
+      for (int64_t last = from; last <= size - 4; last += 7) {
+        std::optional<int64_t> any, even, half, trio;
+        for (int64_t q = from; q <= last && !any; ++q)
+          if (Word(q) == value) any = q;
+        for (int64_t q = from; q <= last && !even; q += 2)
+          if (Word(q) == value) even = q;
+        for (int64_t q = from; q <= last && !half; q += 2)
+          if (Half(q) == static_cast<uint16_t>(value)) half = q;
+        for (int64_t q = from; q <= last && !trio; ++q)
+          if (Word(q) == value || Word(q) == 0x02020202 || Word(q) == 0x00000001) trio = q;
+        ASSERT_EQ(FindWord(bytes.data(), from, last, value), any) << value << " " << from << " " << last;
+        ASSERT_EQ(FindWordEven(bytes.data(), from, last, value), even) << value << " " << from << " " << last;
+        ASSERT_EQ(FindHalfWordEven(bytes.data(), from, last, static_cast<uint16_t>(value)), half)
+            << value << " " << from << " " << last;
+        ASSERT_EQ(FindAnyWord(bytes.data(), from, last, value, 0x02020202, 0x00000001), trio);
+      }
+    }
+  }
+}
+
+TEST_F(ByteSearchTest, LastMatchInARange) {
+  bytes.assign(64, 0x11);
+  const uint8_t word[4] = {1, 2, 3, 4};
+  for (int64_t at : {5, 20, 41}) std::copy(word, word + 4, bytes.begin() + at);
+  EXPECT_EQ(FindLastWord(bytes.data(), 0, 60, 0x04030201), 41);
+  EXPECT_EQ(FindLastWord(bytes.data(), 0, 40, 0x04030201), 20);
+  EXPECT_EQ(FindLastWord(bytes.data(), 6, 19, 0x04030201), std::nullopt);
+}
+
+}  // namespace
+}  // namespace mirvane
