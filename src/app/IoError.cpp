@@ -9,9 +9,8 @@ namespace {
 
 std::string Describe(const std::string& file, const std::optional<int64_t>& offset,
                      const std::string& reason) {
-  if (offset)
-    return fmt::format("{}: offset {} (0x{:08X}): {}", file, *offset,
-                       static_cast<uint64_t>(*offset), reason);
+  if (offset && *offset < 0) return fmt::format("{}: offset {}: {}", file, *offset, reason);
+  if (offset) return fmt::format("{}: offset {} (0x{:08X}): {}", file, *offset, *offset, reason);
   return fmt::format("{}: {}", file, reason);
 }
 
