@@ -1,0 +1,56 @@
+#include "convert/FitSearch.h"
+
+namespace mirvane {
+
+FitPlan PlanFor(StreamKind kind) {
+  if (kind == StreamKind::Mpeg2) return {7000, 14000, 0, 0, 100, -1};
+  return {15, 2, 31, 10, 15, +1};
+}
+
+int32_t HalfToEven(int64_t sum) {
+  int64_t half = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);  // floor(sum / 2)
+  if (sum % 2 != 0 && half % 2 != 0) ++half;               // an exact half: take the even neighbour
+  return static_cast<int32_t>(half);
+}
+
+FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, WindowOps& window) {
+  const FitPlan plan = PlanFor(kind);
+  int32_t setting = plan.first;
+  int32_t too_long = plan.too_long;
+  int32_t fits = plan.fits;
+  int32_t left = plan.attempts;
+  FitResult result{FitResult::Outcome::NoOutput};
+  for (;;) {
+    std::optional<int64_t> size = encode(setting);
+    ++result.attempts_made;
+    result.setting = setting;
+    if (!size) return result;
+    result.size = *size;
+    window.AppendLog(kind == StreamKind::Mpeg2
+                         ? "Converting using bitrate " + std::to_string(setting) + "kbps - file size= " + std::to_string(*size)
+                         : "Converting using quantizer " + std::to_string(setting) + " - file size= " + std::to_string(*size));
+    window.SetProgress(result.attempts_made * 100 / plan.attempts);
+    window.RepaintNow();
+
+    const int32_t previous = setting;
+    const int64_t length = *size - plan.header_skip;
+    if (length > room) {
+      too_long = setting;
+      setting = HalfToEven(int64_t{too_long} + fits);
+    }
+    if (length < room) {
+      fits = setting;
+      setting = HalfToEven(int64_t{too_long} + fits);
+    }
+    if (length > room && setting == previous) {
+      setting += plan.stuck_step;
+      too_long = fits = setting;
+    }
+    --left;
+    if (length == room || setting == previous || left == 0) break;
+  }
+  result.outcome = left != 0 ? FitResult::Outcome::Finished : FitResult::Outcome::RanOut;
+  return result;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/WindowOps.h"
+#include "firmware/PictureRecord.h"
+
+namespace mirvane {
+
+// The rate settings of the search, by picture kind: the MPEG-2 bitrate in
+// kbit/s, or the MPEG-4 fixed quantizer.
+struct FitPlan {
+  int32_t first;
+  int32_t too_long;     // bound: the last setting whose output was too long
+  int32_t fits;         // bound: the last setting whose output fitted
+  int32_t header_skip;  // leading output bytes that are not the stream
+  int32_t attempts;
+  int32_t stuck_step;   // how the setting moves once the interval is used up
+};
+
+FitPlan PlanFor(StreamKind kind);
+
+// Nearest integer to sum / 2, a half going to the even neighbour.
+int32_t HalfToEven(int64_t sum);
+
+struct FitResult {
+  enum class Outcome { Finished, NoOutput, RanOut } outcome;
+  int32_t setting = 0;   // of the last attempt
+  int64_t size = 0;      // output file size of the last attempt
+  int attempts_made = 0;
+};
+
+// Encodes at a setting; the output file's size, or nothing when there is no
+// output file.
+using EncodeFn = std::function<std::optional<int64_t>(int32_t setting)>;
+
+// Searches the setting whose output length (size minus the header skip) fits
+// the room, halving the interval between too long and fits at each attempt.
+// Logs each attempt ("Converting using bitrate ..." / "Converting using
+// quantizer ...") and reports progress as attempt k of the maximum. Ends at
+// an exact fit, when the setting stops moving after a fit, or when the
+// attempts run out (a failure even if the last one fitted). Writes none of
+// the closing messages: that is the caller's, after its clean-up.
+FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, WindowOps& window);
+
+}  // namespace mirvane
