@@ -87,8 +87,9 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   // The video object start code, searched without regard to the chunk's end.
   StartCodeCache& vo_start = swapped ? scan.vo_start_swapped : scan.vo_start_natural;
   const int64_t layer = vo_start.Find(p + 8) + 4;
-  r.HeaderSize = ReadHeader(scan, layer, swapped);
-  if (r.HeaderSize == 0) return Discovery::SearchEnded;
+  const int32_t header_size = ReadHeader(scan, layer, swapped);
+  if (header_size == 0) return Discovery::SearchEnded;
+  r.HeaderSize = header_size;
   r.DataSize = static_cast<int32_t>(r.StreamEnd - r.StreamStart - static_cast<uint32_t>(r.HeaderSize) - 8);
 
   const LayerSize layer_size = ReadLayerSize(scan.header.data());
