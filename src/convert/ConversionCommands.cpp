@@ -1,0 +1,64 @@
+#include "convert/ConversionCommands.h"
+
+#include <utility>
+
+#include "app/WorkDir.h"
+
+namespace mirvane {
+
+std::vector<std::string> ConversionOptions(WindowOps& window) {
+  static const std::pair<Choice, const char*> kOptions[] = {
+      {Choice::Color24Bit, "--24"}, {Choice::Color256, "--c256"}, {Choice::Color16, "--c16"},
+      {Choice::Greyscale, "--g"},   {Choice::Rotate90, "--r90"},  {Choice::Rotate180, "--r180"},
+      {Choice::Rotate270, "--r270"}, {Choice::HMirror, "--h"},    {Choice::VMirror, "--v"},
+  };
+  std::vector<std::string> options;
+  for (const auto& [choice, text] : kOptions)
+    if (window.IsChecked(choice)) options.push_back(text);
+  return options;
+}
+
+std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
+                                            const std::vector<std::string>& options) {
+  std::vector<std::string> args = {source, "-w", "--jh", "--o", WorkPath(temp_dir, work_file::kJpgResBmp)};
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
+
+std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height) {
+  return {WorkPath(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o", WorkPath(temp_dir, work_file::kJpgResJpg),
+          "--X" + std::to_string(width), "--Y" + std::to_string(height)};
+}
+
+std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc) {
+  return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", WorkPath(temp_dir, work_file::kJpgResJpg)};
+}
+
+std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output) {
+  std::vector<std::string> args =
+      ntsc ? std::vector<std::string>{"-f", "8", "-n", "n"} : std::vector<std::string>{"-f", "3", "-n", "p"};
+  args.push_back("-b");
+  args.push_back(std::to_string(bitrate));
+  for (const char* a : {"-r", "16", "-a", "2", "-v", "0", "-o"}) args.push_back(a);
+  args.push_back(output);
+  return args;
+}
+
+std::vector<std::string> YuvScalerArgs() { return {"-M", "NO_HEADER"}; }
+
+std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
+                                        int32_t height, bool ntsc, const std::string& output) {
+  return {"-i",      WorkPath(temp_dir, work_file::kTmpYuv),
+          "-type",   "0",
+          "-single", "-cq",
+          std::to_string(quantizer),
+          "-w",      std::to_string(width),
+          "-h",      std::to_string(height),
+          "-framerate", ntsc ? "29.97" : "25",
+          "-frames", "1",
+          "-lumimasking", "-qtype",
+          "0",       "-o",
+          output};
+}
+
+}  // namespace mirvane

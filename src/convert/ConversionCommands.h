@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/WindowOps.h"
+
+namespace mirvane {
+
+// The converter options chosen in "Color control" and "Orientation", as the
+// option texts the first converter pass takes, in the order it applies them:
+// colour depth, greyscale, rotation, horizontal and vertical mirroring.
+std::vector<std::string> ConversionOptions(WindowOps& window);
+
+// Argument vectors of the conversion's programs (without the program itself).
+// Every path is passed as it is: there is no shell and no quoting.
+
+// pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS...
+std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
+                                            const std::vector<std::string>& options);
+// pvw32con $jpg_res.bmp -j --jq100 --o $jpg_res.jpg --X<w> --Y<h>
+std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height);
+// jpeg2yuv -Ip -L0 -n1 -v0 -f29.97|-f25 -j $jpg_res.jpg
+std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc);
+// mpeg2enc -f 8 -n n | -f 3 -n p, -b RATE -r 16 -a 2 -v 0 -o OUT
+std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output);
+// yuvscaler -M NO_HEADER
+std::vector<std::string> YuvScalerArgs();
+// xvid_encraw -i $tmp.yuv -type 0 -single -cq Q -w W -h H -framerate F -frames 1 -lumimasking -qtype 0 -o OUT
+std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
+                                        int32_t height, bool ntsc, const std::string& output);
+
+}  // namespace mirvane
