@@ -1,0 +1,77 @@
+// xvid_encraw: encodes one raw I420 frame as a single intra MPEG-4 picture
+// with the fixed header and layout the firmware tool relies on.
+//
+//   xvid_encraw -i RAW -type 0 -single -cq Q -w W -h H -framerate F -frames 1
+//               -lumimasking -qtype 0 -o OUT
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+
+#include "common/AtomicFile.h"
+#include "common/CommandLine.h"
+#include "xvid_encraw/FrameRate.h"
+#include "xvid_encraw/Mpeg4Header.h"
+#include "xvid_encraw/XvidEncoder.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot open the raw frame");
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw std::runtime_error(path + ": read failed");
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Encodes one raw I420 frame as an MPEG-4 intra picture (options take one dash)", "xvid_encraw"};
+  app.set_help_flag("--help", "Print this help and exit");  // -h is the height
+  std::string input, output;
+  int input_type = 0, quantizer = 0, width = 0, height = 0, frames = 1, quant_type = 0;
+  double fps = 25.0;
+  bool single_pass = false, masking = false;
+  app.add_option("-i", input, "raw I420 frame")->required();
+  app.add_option("--type", input_type, "input type: 0 = raw I420")->check(CLI::IsMember({0}));
+  app.add_flag("--single", single_pass, "single-pass encoding (the only mode)");
+  app.add_option("--cq", quantizer, "fixed quantizer; above 31 counts as 31")->required()->check(CLI::Range(1, 9999));
+  app.add_option("-w", width, "width in samples")->required()->check(CLI::Range(16, 4096));
+  app.add_option("-h", height, "height in samples")->required()->check(CLI::Range(16, 4096));
+  app.add_option("--framerate", fps, "frames per second, e.g. 25 or 29.97");
+  app.add_option("--frames", frames, "frames to encode: 1")->check(CLI::IsMember({1}));
+  app.add_flag("--lumimasking", masking, "luminance masking");
+  app.add_option("--qtype", quant_type, "quantization: 0 = H.263")->check(CLI::IsMember({0}));
+  app.add_option("-o", output, "output MPEG-4 elementary stream")->required();
+
+  const auto args = tools::RespellSingleDashOptions(
+      argc, argv, {"type", "single", "cq", "framerate", "frames", "lumimasking", "qtype"});
+  if (const int status = tools::ParseOrUsage(app, args); status >= 0) return status;
+
+  try {
+    const tools::TimeBase time = tools::TimeBaseOf(fps);
+    tools::IntraPictureSettings settings;
+    settings.width = width;
+    settings.height = height;
+    // The size search may step past 31 when no picture fits; MPEG-4 has no
+    // coarser quantizer, so those attempts give the quantizer-31 picture.
+    settings.quantizer = std::min(quantizer, 31);
+    settings.time_increment = time.increment;
+    settings.time_resolution = time.resolution;
+    settings.luminance_masking = masking;
+    const std::vector<uint8_t> raw = ReadFile(input);
+    if (raw.size() < tools::I420FrameSize(width, height)) {
+      throw std::runtime_error(input + ": " + std::to_string(raw.size()) + " bytes, a " + std::to_string(width) + "x" +
+                               std::to_string(height) + " I420 frame needs " +
+                               std::to_string(tools::I420FrameSize(width, height)));
+    }
+    const auto stream = tools::NormaliseMpeg4Stream(tools::EncodeIntraPicture(settings, raw));
+    tools::WriteFileAtomically(output, stream);
+  } catch (const std::exception& e) {
+    std::cerr << "xvid_encraw: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
