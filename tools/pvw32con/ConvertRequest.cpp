@@ -1,0 +1,82 @@
+#include "pvw32con/ConvertRequest.h"
+
+#include <charconv>
+
+namespace tools {
+namespace {
+
+// The number glued to `prefix` in `arg`, within [low, high].
+int GluedNumber(const std::string& arg, std::size_t prefix, int low, int high) {
+  int value = 0;
+  const char* first = arg.data() + prefix;
+  const char* last = arg.data() + arg.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (first == last || error != std::errc() || end != last || value < low || value > high) {
+    throw UsageError(arg + ": expects a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     " right after " + arg.substr(0, prefix));
+  }
+  return value;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+const char* ConvertUsage() {
+  return "usage: pvw32con SRC -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]\n"
+         "       pvw32con SRC.bmp -j --jq<1-100> --o OUT.jpg --X<width> --Y<height>\n";
+}
+
+ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
+  ConvertRequest request;
+  std::optional<OutputFormat> format;
+  bool colours_set = false, rotation_set = false;
+  auto set_format = [&](OutputFormat f, const std::string& arg) {
+    if (format) throw UsageError(arg + ": -w and -j exclude each other");
+    format = f;
+  };
+  auto set_colours = [&](ColourReduction c, const std::string& arg) {
+    if (colours_set) throw UsageError(arg + ": only one of --24, --c256, --c16");
+    colours_set = true;
+    request.colours = c;
+  };
+  auto set_rotation = [&](int degrees, const std::string& arg) {
+    if (rotation_set) throw UsageError(arg + ": only one of --r90, --r180, --r270");
+    rotation_set = true;
+    request.rotate_clockwise = degrees;
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-w") set_format(OutputFormat::Bmp, arg);
+    else if (arg == "-j") set_format(OutputFormat::Jpeg, arg);
+    else if (arg == "--jh") {}  // Baseline JPEG header: the only kind written.
+    else if (StartsWith(arg, "--jq")) request.jpeg_quality = GluedNumber(arg, 4, 1, 100);
+    else if (arg == "--o") {
+      if (i + 1 == args.size()) throw UsageError("--o: expects the output file name after it");
+      request.output = args[++i];
+    }
+    else if (StartsWith(arg, "--X")) request.width = GluedNumber(arg, 3, 1, 65535);
+    else if (StartsWith(arg, "--Y")) request.height = GluedNumber(arg, 3, 1, 65535);
+    else if (arg == "--24") set_colours(ColourReduction::TrueColour, arg);
+    else if (arg == "--c256") set_colours(ColourReduction::Colours256, arg);
+    else if (arg == "--c16") set_colours(ColourReduction::Colours16, arg);
+    else if (arg == "--g") request.greyscale = true;
+    else if (arg == "--r90") set_rotation(90, arg);
+    else if (arg == "--r180") set_rotation(180, arg);
+    else if (arg == "--r270") set_rotation(270, arg);
+    else if (arg == "--h") request.mirror_left_right = true;
+    else if (arg == "--v") request.mirror_top_bottom = true;
+    else if (StartsWith(arg, "-") && arg.size() > 1) throw UsageError(arg + ": unknown option");
+    else if (request.input.empty()) request.input = arg;
+    else throw UsageError(arg + ": a second source file; only one is converted");
+  }
+  if (request.input.empty()) throw UsageError("no source file");
+  if (!format) throw UsageError("neither -w (BMP) nor -j (JPEG) given");
+  if (request.output.empty()) throw UsageError("no output file (--o NAME)");
+  if (request.width.has_value() != request.height.has_value()) throw UsageError("--X and --Y go together");
+  request.format = *format;
+  return request;
+}
+
+}  // namespace tools

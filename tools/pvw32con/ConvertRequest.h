@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+enum class OutputFormat { Bmp, Jpeg };
+enum class ColourReduction { None, TrueColour, Colours256, Colours16 };
+
+// One run of the image converter. The edits apply in the order of the
+// fields: colours, greyscale, rotation, left-right mirror, top-bottom
+// mirror, then the resize.
+struct ConvertRequest {
+  std::string input;
+  std::string output;
+  OutputFormat format = OutputFormat::Bmp;
+  int jpeg_quality = 100;
+  ColourReduction colours = ColourReduction::None;
+  bool greyscale = false;
+  int rotate_clockwise = 0;  // 0, 90, 180 or 270 degrees
+  bool mirror_left_right = false;
+  bool mirror_top_bottom = false;
+  std::optional<int> width;  // exact output size when both are given
+  std::optional<int> height;
+};
+
+// Wrong usage: an unknown option, a missing value, contradicting options.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the converter's command line (the arguments after the program name):
+//   SRC -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]
+//   SRC -j --jq100 --o OUT.jpg --X<w> --Y<h>
+// Values are glued to their option ("--jq100", "--X720") except the output
+// name, which follows "--o". Throws UsageError naming the offending argument.
+ConvertRequest ParseConvertRequest(const std::vector<std::string>& args);
+
+// The usage text for the error message.
+const char* ConvertUsage();
+
+}  // namespace tools
