@@ -138,6 +138,15 @@ TEST_F(AnalyzeCommandTest, MissingDirectoryAndUnreadableFiles) {
   }
 }
 
+TEST_F(AnalyzeCommandTest, DemoFirmwareOfTheQuickStart) {
+  auto r = Analyze(std::string(MIRVANE_BUILD_DIR) + "/demo/demo.bin", {"--grid"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "1*\tMPEG2 Video  720x 576, 25.00 fps\t0x00040020\t32800 B (32.03 kB)\t3936 B ( 3.84 kB)\n"
+            "2\tMPEG2 Video  720x 480, 29.97 fps\t0x00100000\t28283 B (27.62 kB)\t12000 B (11.72 kB)\n"
+            "3*\tMPEG4 Video  720x 576, 25.00 fps\t0x00180000\t25988 B (25.38 kB)\t16384 B (16.00 kB)\n");
+}
+
 TEST_F(AnalyzeCommandTest, WrongUsage) {
   EXPECT_EQ(test::RunProgram("mirvane-cli", {}).status, 2);
   EXPECT_EQ(test::RunProgram("mirvane-cli", {"analyze"}).status, 2);
