@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "app/qt/MainControls.h"
+#include "app/qt/Prompter.h"
+#include "app/qt/QtWindow.h"
+#include "firmware/FirmwareState.h"
+
+namespace mirvane::qt {
+
+// The main window: its controls, and every event bound to its command.
+//
+// One command at a time: while a command runs (the analysis and the external
+// programs let the window's events run, so it stays painted), clicks and keys
+// on the main window are dropped, except on the log, and the window does not
+// close. The enabled states stay exactly as the commands set them.
+//
+// A command that fails on a file shows the error, with the file, the offset
+// and the reason, in an error box; the command ends where it stood.
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `prompter` answers the dialogs and questions; without one, the real
+  // modal dialogs do.
+  explicit MainWindow(FirmwareState& state, std::unique_ptr<Prompter> prompter = nullptr);
+  ~MainWindow() override;
+
+  const MainControls& controls() const { return controls_; }
+  QtWindow& ops() { return *ops_; }
+  const FirmwareState& state() const { return state_; }
+  // Selects the grid row of picture `index` (from 0), as a click on it would.
+  void SelectRow(int index);
+  bool busy() const { return busy_; }
+
+  // The event handlers.
+  void Button2Click();   // "Open Firmware file"
+  void Button1Click();   // "Open Image file"
+  void Button3Click();   // "Replace Image"
+  void View1Click();     // grid double-click, popup "View"
+  void Savevideo1Click();
+  void Savepicture1Click();
+  void PopupMenu1Popup();  // before the popup opens
+  void Panel5Click();      // the About box
+  void StringGrid1SelectCell(int row);  // row of the table widget, from 0
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using Command = std::function<void(FirmwareState&, WindowOps&)>;
+  void Run(const Command& command);
+  void ShowPopup(const QPoint& at);
+
+  FirmwareState& state_;
+  std::unique_ptr<Prompter> prompter_;
+  MainControls controls_;
+  std::unique_ptr<QtWindow> ops_;
+  bool busy_ = false;
+};
+
+}  // namespace mirvane::qt
