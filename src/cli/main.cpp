@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
 
   std::vector<Command> commands = {
       AddAnalyzeCommand(app, global),
+      AddReplaceCommand(app, global),
   };
 
   try {

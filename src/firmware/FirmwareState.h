@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/ReplacementSource.h"
 #include "firmware/PictureRecord.h"
 
 namespace mirvane {
@@ -35,6 +36,7 @@ struct FirmwareState {
   bool PicturesFound = false;
   bool NtscRate = false;
   bool ImageOpened = false;
+  ReplacementSource Source;  // set by "Open Image file"
 
   const PictureRecord& Selected() const { return Pictures.at(static_cast<size_t>(SelectedPicture)); }
 };

@@ -1,0 +1,48 @@
+#include "convert/CheckCustomStream.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "app/FileIo.h"
+#include "app/IoError.h"
+
+namespace mirvane {
+namespace {
+
+// Offset of the first 00 00 01 followed by one of the code bytes.
+std::optional<size_t> FindStartCode(const std::vector<uint8_t>& b, uint8_t code_a, uint8_t code_b) {
+  static constexpr uint8_t kPrefix[] = {0x00, 0x00, 0x01};
+  auto it = b.begin();
+  for (;;) {
+    it = std::search(it, b.end(), std::begin(kPrefix), std::end(kPrefix));
+    if (b.end() - it < 4) return std::nullopt;
+    if (it[3] == code_a || it[3] == code_b) return static_cast<size_t>(it - b.begin());
+    ++it;
+  }
+}
+
+std::nullopt_t Fail(WindowOps& window, const std::string& message) {
+  window.ShowMessage(message, "ERROR!", MessageIcon::Error);
+  window.AppendLog("ERROR! " + message);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<NewStream> CheckCustomStream(WindowOps& window, const std::string& path, StreamKind kind) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw IoError(path, std::nullopt, "too large for a picture stream");
+
+  std::optional<size_t> start = FindStartCode(bytes, 0xB3, 0xB6);
+  if (!start) return Fail(window, "The file do not contain any video!");
+  if (kind != StreamKind::Mpeg2) {
+    start = FindStartCode(bytes, 0x00, 0x00);
+    if (!start) return Fail(window, "Can not find VOL_start_code!");
+  }
+  return NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)};
+}
+
+}  // namespace mirvane

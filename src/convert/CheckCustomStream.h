@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/WindowOps.h"
+#include "convert/NewStream.h"
+#include "firmware/PictureRecord.h"
+
+namespace mirvane {
+
+// Checks a ready-made stream for the picture kind and finds where it begins.
+// The file must hold a sequence header 00 00 01 B3 or a picture start
+// 00 00 01 B6 somewhere (either, for both kinds). For an MPEG-2 picture the
+// stream starts at the first of them; for any other kind at the first video
+// object start code 00 00 01 00, searched again from the file's beginning.
+// On failure the error box is shown, then the log line, and nothing is
+// returned. Throws IoError when the file cannot be read.
+std::optional<NewStream> CheckCustomStream(WindowOps& window, const std::string& path, StreamKind kind);
+
+}  // namespace mirvane

@@ -1,0 +1,24 @@
+#include "replace/ImageChecksum.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "app/FileIo.h"
+
+namespace mirvane {
+
+bool IsImageFile(const std::string& firmware_path) {
+  return AsciiUpper(Extension(firmware_path)) == ".IMG";
+}
+
+void UpdateImageChecksum(std::vector<uint8_t>& image, std::vector<std::string>& log) {
+  log.push_back("Calculating new CRC for the image file...");
+  const size_t checksum_bytes = std::min<size_t>(image.size() % 2 != 0 ? 1 : 2, image.size());
+  const auto covered_end = image.end() - static_cast<std::ptrdiff_t>(checksum_bytes);
+  const uint8_t sum = std::accumulate(image.begin(), covered_end, uint8_t{0},
+                                      [](uint8_t s, uint8_t b) { return static_cast<uint8_t>(s + b); });
+  std::fill(covered_end, image.end(), sum);
+  log.push_back("Done! New CRC byte is written.");
+}
+
+}  // namespace mirvane

@@ -1,0 +1,91 @@
+#include "replace/RewriteReference.h"
+
+#include "firmware/FarPointer.h"
+#include "firmware/NumberFormat.h"
+
+namespace mirvane {
+namespace {
+
+// The next multiple of 16 strictly after `end`.
+uint32_t NextParagraphAfter(uint32_t end) { return (end & ~uint32_t{15}) + 16; }
+
+void Advance(FreeSpace& free_space, uint32_t new_start) {
+  free_space.Size = static_cast<int32_t>(int64_t{free_space.Size} - (int64_t{new_start} - free_space.Addr));
+  free_space.Addr = new_start;
+}
+
+void RewriteMpeg2Moved(WriteTarget& target, const PictureRecord& picture, uint32_t table,
+                       int32_t flash_segment_base, FreeSpace& free_space, std::vector<std::string>& log) {
+  const uint32_t a = free_space.Addr;
+  const uint32_t n = (table - a) / 2048;
+
+  target.Seek(table);
+  uint32_t segment = (a / 256 + static_cast<uint32_t>(flash_segment_base)) & 0xFFFF;
+  uint32_t offset = a % 256;
+  for (uint32_t k = 0; k < n; ++k) {
+    target.PutU16(static_cast<uint16_t>(offset));
+    target.PutU16(static_cast<uint16_t>(segment));
+    offset += 2048;
+    if (offset >= 0x10000) {
+      segment = (segment + 256) & 0xFFFF;
+      offset -= 0x10000;
+    }
+  }
+  const uint32_t table_end = table + 4 * n;
+
+  target.Seek(picture.RefRecordAddr);
+  target.PutU16(FitSectorCount(n, log));
+  const bool near = int64_t{table_end} - a <= 0x10000;
+  target.PutU32(near ? FlashPointer(table, a / 256, flash_segment_base) : PlainPointer(table, flash_segment_base));
+  Advance(free_space, NextParagraphAfter(table_end));
+}
+
+void RewriteMpeg4(WriteTarget& target, Placement placement, const PictureRecord& picture,
+                  const StreamWritten& written, int32_t flash_segment_base, FreeSpace& free_space,
+                  std::vector<std::string>& log) {
+  log.push_back("Recreating Structure, pointed to the picture...");
+  if (picture.SizeRecordFound) {
+    const uint32_t n = written.Length + 8 + written.Length % 2;
+    target.Seek(picture.AreaEnd);
+    target.Put(SizeRecordFor(n, log));
+  }
+  if (picture.RefRecordAddr == 0) return;
+  uint32_t pointer = PlainPointer(picture.StreamStart, flash_segment_base);
+  if (placement == Placement::Moved) {
+    pointer = PlainPointer(free_space.Addr, flash_segment_base);
+    Advance(free_space, NextParagraphAfter(written.ChunkEnd));
+    log.push_back("New FreeSpaceAddr= " + Hex8(free_space.Addr));
+  }
+  target.Seek(picture.RefRecordAddr);
+  target.PutU32(pointer);
+}
+
+}  // namespace
+
+uint16_t FitSectorCount(uint32_t sectors, std::vector<std::string>& log) {
+  if (sectors <= 0xFFFF) return static_cast<uint16_t>(sectors);
+  log.push_back("The picture takes " + std::to_string(sectors) +
+                " sectors, more than its sector count can hold: 65535 written.");
+  return 0xFFFF;
+}
+
+std::array<uint8_t, 5> SizeRecordFor(uint32_t n, std::vector<std::string>& log) {
+  const uint32_t count = n / 2048 + 1;
+  if (count > 0xFF)
+    log.push_back("The picture takes " + std::to_string(count) +
+                  " sectors, more than the size record's first byte can hold: written over its first three bytes.");
+  return {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count >> 16),
+          static_cast<uint8_t>(n % 2048), static_cast<uint8_t>((n % 2048) >> 8)};
+}
+
+void RewriteReference(WriteTarget& target, Placement placement, const PictureRecord& picture,
+                      const StreamWritten& written, int32_t flash_segment_base, FreeSpace& free_space,
+                      std::vector<std::string>& log) {
+  if (picture.Kind != StreamKind::Mpeg2) {
+    RewriteMpeg4(target, placement, picture, written, flash_segment_base, free_space, log);
+  } else if (placement == Placement::Moved) {
+    RewriteMpeg2Moved(target, picture, written.TablePosition, flash_segment_base, free_space, log);
+  }
+}
+
+}  // namespace mirvane

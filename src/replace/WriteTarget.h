@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mirvane {
+
+// The write target of a replacement, held in memory and committed whole at
+// the end. It is written like a file: at a position that moves on with every
+// byte. A write at the end grows it; a position past the end (the file is
+// shorter than the analysis saw it) is an input/output error, because the
+// bytes in between would have to be invented.
+class WriteTarget {
+ public:
+  WriteTarget(std::string path, std::vector<uint8_t> bytes)
+      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+
+  const std::string& path() const { return path_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+
+  int64_t Position() const { return position_; }
+  void Seek(int64_t at);
+
+  void Put(uint8_t byte);
+  void Put(std::span<const uint8_t> data);
+  void PutU16(uint16_t v);  // little-endian
+  void PutU32(uint32_t v);  // little-endian
+
+ private:
+  std::string path_;
+  std::vector<uint8_t> bytes_;
+  int64_t position_ = 0;
+};
+
+}  // namespace mirvane
