@@ -34,20 +34,24 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Windo
 
     const int32_t previous = setting;
     const int64_t length = *size - plan.header_skip;
-    if (length > room) {
+    // An encoder that cannot reach a rate leaves an empty file; that is no
+    // picture to write, so it counts as too long and the search moves on.
+    const bool over = length > room || *size == 0;
+    const bool under = !over && length < room;
+    if (over) {
       too_long = setting;
       setting = HalfToEven(int64_t{too_long} + fits);
     }
-    if (length < room) {
+    if (under) {
       fits = setting;
       setting = HalfToEven(int64_t{too_long} + fits);
     }
-    if (length > room && setting == previous) {
+    if (over && setting == previous) {
       setting += plan.stuck_step;
       too_long = fits = setting;
     }
     --left;
-    if (length == room || setting == previous || left == 0) break;
+    if ((!over && !under) || setting == previous || left == 0) break;
   }
   result.outcome = left != 0 ? FitResult::Outcome::Finished : FitResult::Outcome::RanOut;
   return result;

@@ -42,7 +42,9 @@ using EncodeFn = std::function<std::optional<int64_t>(int32_t setting)>;
 // Logs each attempt ("Converting using bitrate ..." / "Converting using
 // quantizer ...") and reports progress as attempt k of the maximum. Ends at
 // an exact fit, when the setting stops moving after a fit, or when the
-// attempts run out (a failure even if the last one fitted). Writes none of
+// attempts run out (a failure even if the last one fitted). An empty output
+// (the encoder could not work at that setting) counts as too long, so an
+// empty stream is never handed on. Writes none of
 // the closing messages: that is the caller's, after its clean-up.
 FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, WindowOps& window);
 

@@ -102,6 +102,17 @@ TEST(FitSearch, NoOutputEndsWithoutALogLine) {
   EXPECT_TRUE(window.log.empty());
 }
 
+TEST(FitSearch, EmptyOutputCountsAsTooLong) {
+  // An MPEG-2 encoder that gives up above 11500 kbit/s leaves empty files.
+  test::RecordingWindow window;
+  FakeEncoder encoder{[](int32_t b) -> int64_t { return b > 11500 ? 0 : 30000; }};
+  FitResult r = FitSearch(StreamKind::Mpeg2, 40000, encoder.Fn(), window);
+  EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
+  EXPECT_EQ(r.size, 30000);
+  EXPECT_LE(r.setting, 11500);
+  EXPECT_EQ(encoder.tried.back(), r.setting);
+}
+
 TEST(FitSearch, OutputFallingWithTheSettingFindsTheLargestFit) {
   // A smooth MPEG-2 encoder: 10 bytes per kbit/s.
   test::RecordingWindow window;

@@ -19,6 +19,8 @@ class TempDir {
   // Writes the bytes to `name` in the directory and returns its path.
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> Read(const std::string& name) const;
+  // Size of any file, -1 when there is none.
+  static int64_t FileSize(const std::string& path);
 
  private:
   std::string path_;
