@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mirvane {
 
@@ -46,6 +48,19 @@ enum class Dialog {
 
 enum class MessageIcon { None, Error, Information };
 
+// A decoded picture for a preview window.
+struct PreviewPicture {
+  std::string caption;  // "BackGround #n  WxH"
+  int width = 0;
+  int height = 0;
+  // The window's outer size: the picture plus its 24-pixel title bar.
+  int outer_width = 0;
+  int outer_height = 0;
+  // height rows of width pixels, top row first, 3 bytes per pixel in the
+  // order blue, green, red, rows following each other without padding.
+  std::vector<uint8_t> bgr;
+};
+
 // Everything the commands may do to the window. The firmware, replacement,
 // conversion and export logic reaches the window only through this interface,
 // so it builds and runs without any toolkit (the desktop program and the
@@ -79,6 +94,16 @@ class WindowOps {
   // A modal message box with an OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption,
                            MessageIcon icon) = 0;
+
+  // Opens a new preview window showing the picture, without modality: the
+  // main window stays usable, earlier previews stay open, and a click on the
+  // picture closes the preview. (The defaults of these two do nothing, for
+  // windows that show nothing, like those of the benchmarks.)
+  virtual void ShowPreview(const PreviewPicture& /*picture*/) {}
+  // Hands the file to the program the desktop opens such files with (the
+  // desktop window runs xdg-open) and does not wait for it; nothing is
+  // reported when there is none.
+  virtual void OpenWithDesktop(const std::string& /*path*/) {}
 };
 
 // The only place that changes "Replace Image" and "Use Spare space".

@@ -22,5 +22,7 @@ struct Command {
 // Each command adds its subcommand to the program's parser.
 Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global);
 Command AddReplaceCommand(CLI::App& app, GlobalOptions& global);
+Command AddExtractCommand(CLI::App& app, GlobalOptions& global);
+Command AddTgaCommand(CLI::App& app, GlobalOptions& global);
 
 }  // namespace mirvane::cli

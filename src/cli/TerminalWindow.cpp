@@ -60,4 +60,12 @@ void TerminalWindow::ShowMessage(const std::string& text, const std::string& cap
   std::cerr << caption << ": " << OneLine(text) << '\n';
 }
 
+void TerminalWindow::ShowPreview(const PreviewPicture& picture) {
+  std::cerr << "Preview: " << picture.caption << '\n';
+}
+
+void TerminalWindow::OpenWithDesktop(const std::string& path) {
+  std::cerr << "Open with the desktop: " << path << '\n';
+}
+
 }  // namespace mirvane::cli

@@ -43,6 +43,9 @@ class TerminalWindow : public WindowOps {
                                             const std::string& default_name) override;
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  // A terminal shows no pictures: both print one line to stderr.
+  void ShowPreview(const PreviewPicture& picture) override;
+  void OpenWithDesktop(const std::string& path) override;
 
  private:
   bool print_log_;

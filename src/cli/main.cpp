@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   std::vector<Command> commands = {
       AddAnalyzeCommand(app, global),
       AddReplaceCommand(app, global),
+      AddExtractCommand(app, global),
+      AddTgaCommand(app, global),
   };
 
   try {

@@ -39,6 +39,8 @@ class RecordingWindow : public WindowOps {
   std::map<std::string, bool> answers;  // by caption; default No
   // Filter and default name of the latest dialog of each kind.
   std::map<Dialog, std::pair<std::string, std::string>> dialogs_shown;
+  std::vector<PreviewPicture> previews;    // in the order they were shown
+  std::vector<std::string> opened_files;   // handed to the desktop
 
   // The grid row's five cells joined by a TAB.
   std::string Row(int row) const;
@@ -59,6 +61,8 @@ class RecordingWindow : public WindowOps {
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
     messages.push_back({text, caption, icon});
   }
+  void ShowPreview(const PreviewPicture& picture) override { previews.push_back(picture); }
+  void OpenWithDesktop(const std::string& path) override { opened_files.push_back(path); }
 };
 
 }  // namespace mirvane::test

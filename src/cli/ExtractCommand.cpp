@@ -1,0 +1,34 @@
+// mirvane-cli extract FIRMWARE --picture N --output FILE
+
+#include <memory>
+
+#include "cli/Command.h"
+#include "cli/Session.h"
+#include "export/SaveVideoCommand.h"
+
+namespace mirvane::cli {
+
+Command AddExtractCommand(CLI::App& app, GlobalOptions& global) {
+  struct Options {
+    std::string firmware;
+    int picture = 0;
+    std::string output;
+  };
+  auto o = std::make_shared<Options>();
+  CLI::App* sub = app.add_subcommand("extract", "Save a picture's stream as an MPEG file (.m2v or .m4v)");
+  sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
+  sub->add_option("--picture", o->picture, "Grid row of the picture (from 1)")->required();
+  sub->add_option("--output", o->output, "The MPEG file to write")->required();
+  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
+
+  return {sub, [o, &global] {
+            Session session(global.tools_dir, true);
+            session.Analyse(o->firmware);
+            if (!session.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
+            session.window().AnswerDialog(Dialog::SaveVideo, o->output);
+            Savevideo1Click(session.state(), session.window());
+            return static_cast<int>(kExitDone);
+          }};
+}
+
+}  // namespace mirvane::cli
