@@ -23,9 +23,7 @@ int main(int argc, char** argv) {
   app.add_flag("-r", reuse, "use double-precision reference IDCT (accepted, no effect)");
   app.add_option("-o", output_format, "output format: 2 = TGA")->required()->check(CLI::IsMember({2}));
   app.add_option("base", base, "output file name without .tga")->required();
-  if (const int status = tools::ParseOrUsage(app, tools::RespellSingleDashOptions(argc, argv, {})); status >= 0) {
-    return status;
-  }
+  if (const int status = tools::ParseOrUsage(app, argc, argv); status >= 0) return status;
 
   std::ifstream in(input, std::ios::binary);
   if (!in) {

@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   app.add_option("--qtype", quant_type, "quantization: 0 = H.263")->check(CLI::IsMember({0}));
   app.add_option("-o", output, "output MPEG-4 elementary stream")->required();
 
-  const auto args = tools::RespellSingleDashOptions(
-      argc, argv, {"type", "single", "cq", "framerate", "frames", "lumimasking", "qtype"});
-  if (const int status = tools::ParseOrUsage(app, args); status >= 0) return status;
+  const int status = tools::ParseOrUsage(app, argc, argv,
+                                         {"type", "single", "cq", "framerate", "frames", "lumimasking", "qtype"});
+  if (status >= 0) return status;
 
   try {
     const tools::TimeBase time = tools::TimeBaseOf(fps);

@@ -1,0 +1,142 @@
+// xvid_encraw as the conversion runs it: one raw I420 frame in, an MPEG-4
+// intra picture out, in the form the firmware tool finds again, smaller as
+// the quantizer rises.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "tools/MediaChecks.h"
+
+namespace mirvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+std::vector<std::string> EncodeArgs(const std::string& raw, int q, int w, int h, const std::string& fps,
+                                    const std::string& out) {
+  return {"-i", raw, "-type", "0", "-single", "-cq", std::to_string(q), "-w", std::to_string(w), "-h",
+          std::to_string(h), "-framerate", fps, "-frames", "1", "-lumimasking", "-qtype", "0", "-o", out};
+}
+
+struct FrameCase {
+  int width;
+  int height;
+  const char* fps;
+  const char* rate;  // as ffprobe reports it
+  friend std::ostream& operator<<(std::ostream& out, const FrameCase& c) {
+    return out << c.width << "x" << c.height << "@" << c.fps;
+  }
+};
+
+class XvidEncrawFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(XvidEncrawFrames, WritesAStreamTheFirmwareToolFindsAgain) {
+  const FrameCase& c = GetParam();
+  TempDir dir;
+  FfmpegTestPicture(c.width, c.height, dir.File("frame.yuv"), true);
+  const auto run = RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), 4, c.width, c.height, c.fps,
+                                                              dir.File("out.m4v")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto m4v = *ReadBytes(dir.File("out.m4v"));
+  ASSERT_GT(m4v.size(), 64u);
+
+  EXPECT_THAT(std::vector<uint8_t>(m4v.begin(), m4v.begin() + 10),
+              ElementsAre(0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09));
+  EXPECT_THAT(std::vector<uint8_t>(m4v.begin() + 10, m4v.begin() + 14), ElementsAre(0x00, 0x00, 0x01, 0x00));
+  const std::size_t layer = FindStartCode(m4v, 0x20, 0xF0, 14);
+  ASSERT_NE(layer, std::string::npos);
+  const std::size_t plane = FindStartCode(m4v, 0xB6, 0xFF, layer);
+  ASSERT_NE(plane, std::string::npos);
+  EXPECT_EQ((plane - layer) % 2, 0u) << "plane start code at " << plane << ", layer at " << layer;
+  EXPECT_LE(plane - layer, 60u);
+
+  // An independent decoder sees the size, the rate and the picture.
+  EXPECT_EQ(FfprobeValue(dir.File("out.m4v"), "width"), std::to_string(c.width));
+  EXPECT_EQ(FfprobeValue(dir.File("out.m4v"), "height"), std::to_string(c.height));
+  EXPECT_EQ(FfprobeValue(dir.File("out.m4v"), "r_frame_rate"), c.rate);
+  const auto decoded = FfmpegDecode(dir.File("out.m4v"), "yuv420p");
+  const auto source = *ReadBytes(dir.File("frame.yuv"));
+  ASSERT_EQ(decoded.size(), source.size());
+  EXPECT_GE(Psnr(decoded, source), 35.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, XvidEncrawFrames,
+                         ::testing::Values(FrameCase{720, 576, "25", "25/1"},
+                                           FrameCase{720, 480, "29.97", "30000/1001"},
+                                           FrameCase{176, 144, "25", "25/1"}));
+
+// The conversion's size search halves a quantizer interval, which only works
+// when a higher quantizer never gives a larger picture.
+TEST(XvidEncraw, SizeFallsAsTheQuantizerRises) {
+  TempDir dir;
+  FfmpegTestPicture(720, 576, dir.File("frame.yuv"), true);
+  std::vector<std::size_t> sizes;
+  const std::vector<int> quantizers = {1, 2, 3, 4, 6, 8, 12, 16, 20, 22, 24, 26, 28, 30, 31};
+  for (int q : quantizers) {
+    const auto run = RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), q, 720, 576, "25",
+                                                                dir.File("out.m4v")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    sizes.push_back(ReadBytes(dir.File("out.m4v"))->size());
+  }
+  for (std::size_t i = 1; i < sizes.size(); ++i) {
+    EXPECT_LE(sizes[i], sizes[i - 1]) << "quantizer " << quantizers[i] << " after " << quantizers[i - 1];
+  }
+  EXPECT_GT(sizes[1], 2 * sizes.back());  // quantizer 2 against 31
+}
+
+// The search may step past 31 when nothing fits; those attempts give the
+// quantizer-31 picture rather than no file.
+TEST(XvidEncraw, QuantizerAbove31EncodesAs31) {
+  TempDir dir;
+  FfmpegTestPicture(176, 144, dir.File("frame.yuv"), true);
+  ASSERT_EQ(RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), 31, 176, 144, "25", dir.File("a"))).status, 0);
+  ASSERT_EQ(RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), 40, 176, 144, "25", dir.File("b"))).status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("a")), ReadBytes(dir.File("b")));
+}
+
+TEST(XvidEncraw, ShortFrameFailsWithoutOutput) {
+  TempDir dir;
+  dir.Write("frame.yuv", std::vector<uint8_t>(176 * 144 * 3 / 2 - 1, 0x80));
+  const auto run = RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), 4, 176, 144, "25", dir.File("out.m4v")));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr(dir.File("frame.yuv")));
+  EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("frame.yuv"));
+}
+
+TEST(XvidEncraw, RejectsOtherCommandLines) {
+  TempDir dir;
+  const std::string raw = dir.Write("frame.yuv", std::vector<uint8_t>(176 * 144 * 3 / 2, 0x80));
+  const std::string out = dir.File("out.m4v");
+  auto with = [&](std::size_t at, const std::string& value) {
+    auto args = EncodeArgs(raw, 4, 176, 144, "25", out);
+    args[at] = value;
+    return args;
+  };
+  auto extra = EncodeArgs(raw, 4, 176, 144, "25", out);
+  extra.push_back("-bogus");
+  auto no_output = EncodeArgs(raw, 4, 176, 144, "25", out);
+  no_output.resize(no_output.size() - 2);
+  const std::vector<std::vector<std::string>> lines = {
+      extra,               // unknown option
+      no_output,           // no -o
+      with(3, "1"),        // -type 1
+      with(6, "0"),        // -cq 0: no fixed quantizer
+      with(14, "2"),       // -frames 2
+      with(17, "1"),       // -qtype 1: MPEG quantization
+      with(12, "12.3"),    // a frame rate that is neither whole nor NTSC
+      with(5, "--cq"),     // the option spelled with two dashes is not the one-dash option
+  };
+  for (const auto& args : lines) {
+    const auto run = RunProgram(XVID_ENCRAW_PROGRAM, args);
+    EXPECT_NE(run.status, 0) << ::testing::PrintToString(args);
+    EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("frame.yuv")) << ::testing::PrintToString(args);
+  }
+}
+
+}  // namespace
+}  // namespace mirvane::test
