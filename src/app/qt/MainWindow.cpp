@@ -10,6 +10,11 @@
 
 #include "app/IoError.h"
 #include "app/OpenFirmwareCommand.h"
+#include "convert/OpenImageCommand.h"
+#include "export/SaveTgaCommand.h"
+#include "export/SaveVideoCommand.h"
+#include "export/ViewCommand.h"
+#include "replace/ReplaceCommand.h"
 #include "app/qt/AboutText.h"
 #include "app/qt/ClickablePanel.h"
 #include "app/qt/FormClose.h"
@@ -82,15 +87,21 @@ void MainWindow::Run(const Command& command) {
 
 void MainWindow::Button2Click() { Run(mirvane::Button2Click); }
 
-void MainWindow::Button1Click() {}
+void MainWindow::Button1Click() { Run(mirvane::Button1Click); }
 
-void MainWindow::Button3Click() {}
+void MainWindow::Button3Click() {
+  Run([](FirmwareState& state, WindowOps& window) { mirvane::Button3Click(state, window); });
+}
 
-void MainWindow::View1Click() {}
+void MainWindow::View1Click() { Run(mirvane::View1Click); }
 
-void MainWindow::Savevideo1Click() {}
+void MainWindow::Savevideo1Click() {
+  Run([](FirmwareState& state, WindowOps& window) { mirvane::Savevideo1Click(state, window); });
+}
 
-void MainWindow::Savepicture1Click() {}
+void MainWindow::Savepicture1Click() {
+  Run([](FirmwareState& state, WindowOps& window) { mirvane::Savepicture1Click(state, window); });
+}
 
 void MainWindow::PopupMenu1Popup() {
   controls_.save_picture->setEnabled(state_.Selected().Kind == StreamKind::Mpeg2);
