@@ -1,0 +1,121 @@
+#include "ReplaceFixture.h"
+
+#include "app/FileIo.h"
+#include "app/WorkDir.h"
+#include "convert/OpenImageCommand.h"
+#include "firmware/AnalyseFirmware.h"
+
+namespace mirvane::test {
+
+Bytes Gap32() {
+  Bytes gap(32, 0x00);
+  for (size_t k = 8; k < gap.size(); ++k) gap[k] = static_cast<uint8_t>(0x40 + k);
+  return gap;
+}
+
+FirmwareComposer FlashImage(size_t size) {
+  FirmwareComposer fw(size);
+  for (size_t k = 0; k < size; ++k) fw.bytes()[k] = static_cast<uint8_t>(0x90 + (k * 7) % 37);
+  fw.FlashSignature().StartupCode(0x120, 0x1000, 0x2000).RegionMarker(0xF0000);
+  return fw;
+}
+
+uint32_t AddReference(FirmwareComposer& fw, const Mpeg2Placement& picture, uint32_t table) {
+  const uint32_t first = static_cast<uint32_t>(picture.first_byte);
+  const uint32_t sectors = static_cast<uint32_t>(picture.stream_end - picture.stream_start) / 2048 + 1;
+  fw.Pointers(table, SectorPointers(first, sectors, kBase));
+  const uint32_t record = table + 4 * sectors + 8;
+  fw.ReferenceRecord(record, static_cast<uint16_t>(sectors), FlashPointer(table, first / 256, kBase));
+  return record;
+}
+
+Mpeg2Firmware ComposeMpeg2Firmware() {
+  Mpeg2Firmware f{FlashImage(1u << 20), {}, {}, 0, 0};
+  f.fw.Erased(0x2030, 0x20000 - 0x2030).Erased(f.fw.size() - 0x1000, 0x1000);
+  f.pal = f.fw.PlaceMpeg2(0x40020, ReadTestData("pal_720x576.m2v"),
+                          {.gap = Gap32(), .block_size = 2016, .zero_fill = 2, .b9_pairs = 2000});
+  f.pal_record = AddReference(f.fw, f.pal, 0x60000);
+  f.ntsc = f.fw.PlaceMpeg2(0x80000, ReadTestData("ntsc_720x480.m2v"), {.zero_fill = 2, .b9_pairs = 3000});
+  f.ntsc_record = AddReference(f.fw, f.ntsc, 0x90000);
+  return f;
+}
+
+Mpeg4Firmware ComposeMpeg4Firmware(bool swapped, bool with_size_record, bool with_pointer) {
+  Mpeg4Firmware f{FlashImage(1u << 20), {}, 0, 0};
+  f.fw.Erased(0x10000, 0x20000).Erased(f.fw.size() - 0x1C000, 0x1C000);
+  f.chunk = f.fw.PlaceMpeg4Chunk(0x40000, Mpeg4ChunkData(ReadTestData("pal_720x576.m4v")), swapped);
+  f.size_record = static_cast<uint32_t>(f.chunk.stream_end) + 0x400;
+  f.fw.Fill(f.chunk.stream_end, 0x400, 0x00);
+  if (with_size_record)
+    f.fw.SizeRecord(f.size_record, static_cast<uint32_t>(f.chunk.stream_end - f.chunk.stream_start));
+  if (with_pointer) {
+    f.pointer = f.size_record + 0x400;
+    f.fw.PutU32(f.pointer, PlainPointer(static_cast<uint32_t>(f.chunk.stream_start), kBase));
+  }
+  return f;
+}
+
+size_t ExpectMpeg2Write(Bytes& fw, size_t at, bool moved, const Bytes& gap, size_t block, const Bytes& stream,
+                        size_t fill_end) {
+  auto put = [&](uint8_t b) {
+    if (at == fw.size()) fw.push_back(b);
+    else fw[at] = b;
+    ++at;
+  };
+  if (moved)
+    for (uint8_t b : gap) put(b);
+  for (size_t k = 0; k < stream.size(); ++k) {
+    if (k > 0 && block > 0 && k % block == 0)
+      for (uint8_t b : gap) put(b);
+    put(stream[k]);
+  }
+  for (int zeros = 0; zeros < 2 && at < fill_end; ++zeros) put(0x00);
+  for (uint8_t b = 0x01; at < fill_end; b = b == 0x01 ? 0xB9 : 0x01) put(b);
+  return at;
+}
+
+void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
+  firmware = files.Write(name, bytes);
+  state = FirmwareState{};
+  state.TempDir = work.path();
+  AnalyseFirmware(state, window, firmware);
+  ASSERT_GE(state.PictureCount, row);
+  state.SelectedPicture = row - 1;
+}
+
+void ReplaceTest::Choose(const std::string& name, const Bytes& bytes) {
+  window.dialog_answers[Dialog::OpenImage].push_back(files.Write(name, bytes));
+  Button1Click(state, window);
+}
+
+ReplaceOutcome ReplaceTest::Replace(bool move, bool force) {
+  window.answers["Move picture?"] = move;
+  window.answers["Confirmation"] = force;
+  window.log.clear();
+  window.questions.clear();
+  window.messages.clear();
+  return Button3Click(state, window);
+}
+
+ReplaceOutcome ReplaceTest::Replace(bool move, bool force, ReplaceFiles& replace_files) {
+  window.answers["Move picture?"] = move;
+  window.answers["Confirmation"] = force;
+  window.log.clear();
+  window.questions.clear();
+  window.messages.clear();
+  return Button3Click(state, window, replace_files);
+}
+
+FirmwareState ReplaceTest::Reanalyse() {
+  FirmwareState fresh;
+  fresh.TempDir = work.path();
+  RecordingWindow quiet;
+  AnalyseFirmware(fresh, quiet, firmware);
+  return fresh;
+}
+
+Bytes ReplaceTest::FirmwareBytes() const { return files.Read(BaseName(firmware)); }
+
+std::string ReplaceTest::WorkingCopy() const { return WorkPath(work.path(), work_file::kTmpBin); }
+
+}  // namespace mirvane::test

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the replacement tests share: composed firmware from the real streams,
+// a run of Open Firmware, Open Image and Replace Image on files in a private
+// directory, and an independent composition of the expected result.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "firmware/FirmwareState.h"
+#include "replace/ReplaceCommand.h"
+#include "support/FirmwareComposer.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDir.h"
+
+namespace mirvane::test {
+
+inline constexpr uint32_t kBase = 0x4000;  // FlashSegmentBase of every composed firmware
+
+// The first gap of the fragmented pictures: the analysis finds it by its zeros.
+Bytes Gap32();
+
+// Code-like bytes (0x90..0xB4: no zeros, no erased words, no start codes)
+// with FA A1, the start-up code and the region marker, so that pointers get
+// the 0x4000 segment base.
+FirmwareComposer FlashImage(size_t size);
+
+// A sector table at `table` for the picture and its reference record behind
+// it, as the firmware keeps them; returns the record's offset.
+uint32_t AddReference(FirmwareComposer& fw, const Mpeg2Placement& picture, uint32_t table);
+
+// 1 MiB: the erased area at 0x2030 (up to 0x20000), a fragmented PAL picture
+// at 0x40020 with its reference and 4002 bytes of spare, a contiguous NTSC
+// picture at 0x80000 with its reference, and 4 KiB erased at the end.
+struct Mpeg2Firmware {
+  FirmwareComposer fw;
+  Mpeg2Placement pal, ntsc;
+  uint32_t pal_record, ntsc_record;
+};
+Mpeg2Firmware ComposeMpeg2Firmware();
+
+// 1 MiB: an erased area of 128 KiB at 0x10000, the PAL MPEG-4 chunk at
+// 0x40000 (natural or swapped) with 1 KiB of zeros behind it, its size record
+// (optional) and, 1 KiB further, its far pointer (optional); then 112 KiB
+// erased at the end, longer than what a move leaves of the first area, so a
+// new analysis looks for the moved chunk's pointer up to there.
+struct Mpeg4Firmware {
+  FirmwareComposer fw;
+  ChunkPlacement chunk;
+  uint32_t size_record, pointer;
+};
+Mpeg4Firmware ComposeMpeg4Firmware(bool swapped, bool with_size_record = true, bool with_pointer = true);
+
+// The firmware bytes expected after an MPEG-2 stream write, reckoned byte by
+// byte: stream byte k goes after k div block gaps (none with block 0), then
+// two zeros and 01 B9 pairs run to `fill_end` (a lone 01 when one byte is
+// left). Moved, `at` is the area's start and a gap comes first. Returns the
+// position after the fill.
+size_t ExpectMpeg2Write(Bytes& fw, size_t at, bool moved, const Bytes& gap, size_t block, const Bytes& stream,
+                        size_t fill_end);
+
+class ReplaceTest : public ::testing::Test {
+ protected:
+  // Writes the firmware under `name`, analyses it as Open Firmware does and
+  // selects grid row `row`.
+  void Load(const std::string& name, const Bytes& bytes, int row = 1);
+  // Answers the Open Image dialog with a file of these bytes.
+  void Choose(const std::string& name, const Bytes& bytes);
+  // Clicks Replace Image with these answers; the log holds only its lines.
+  ReplaceOutcome Replace(bool move, bool force);
+  ReplaceOutcome Replace(bool move, bool force, ReplaceFiles& files);
+  // A new analysis of the firmware file as it is now, in a state of its own.
+  FirmwareState Reanalyse();
+
+  Bytes FirmwareBytes() const;
+  std::string WorkingCopy() const;
+
+  TempDir files;
+  TempDir work;
+  FirmwareState state;
+  RecordingWindow window;
+  std::string firmware;
+};
+
+}  // namespace mirvane::test

@@ -1,0 +1,221 @@
+// Replace Image on composed firmware with MPEG-2 pictures and real streams;
+// every result is compared with an independent composition of the expected
+// bytes and analysed again.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ReplaceFixture.h"
+#include "firmware/FirmwareImage.h"
+#include "support/SyntheticStreams.h"
+
+namespace mirvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+const char* const kReplacing = "Replacing the picture...";
+const char* const kCompleted = "Completed! The old picture is replaced with the new!";
+const char* const kAllDone = "All operations completed successfully!";
+
+class ReplaceMpeg2Test : public ReplaceTest {};
+
+TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
+  // Row 2: the NTSC picture, 28,283 bytes and 6,000 of spare; the PAL stream
+  // has 32,800 bytes, so it fits only with the spare.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes pal = ReadTestData("pal_720x576.m2v");
+
+  Load("fw.bin", f.fw.bytes(), 2);
+  Choose("new.m2v", pal);
+  window.checked.erase(Choice::UseSpareSpace);
+  EXPECT_EQ(Replace(false, false), ReplaceOutcome::NoResult);
+  EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
+  EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash..."));
+  ASSERT_EQ(window.questions.size(), 2u);
+  EXPECT_EQ(window.questions[0].caption, "Move picture?");
+  EXPECT_EQ(window.questions[0].text,
+            "This image can be moved into unoccupied place in the flash.\rThis can improve picture quality. "
+            "Do You want to proceed?");
+  EXPECT_EQ(window.questions[1].caption, "Confirmation");
+  EXPECT_EQ(window.questions[1].text,
+            "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?");
+  EXPECT_TRUE(window.messages.empty());
+
+  window.checked.insert(Choice::UseSpareSpace);
+  EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+  Bytes expected = f.fw.bytes();
+  ExpectMpeg2Write(expected, f.ntsc.stream_start, false, {}, 0, pal, f.ntsc.area_end);
+  EXPECT_EQ(FirmwareBytes(), expected);
+  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].caption, "Completed!");
+  EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!");
+  EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(state.ImagePath, files.File("new.m2v"));
+
+  const FirmwareState again = Reanalyse();
+  const PictureRecord& r = again.Pictures[1];
+  EXPECT_EQ(r.StreamStart, f.ntsc.stream_start);
+  EXPECT_EQ(r.StreamEnd, f.ntsc.stream_start + pal.size());
+  EXPECT_EQ(r.DataSize, static_cast<int32_t>(pal.size()));
+  EXPECT_EQ(r.Width, 720);
+  EXPECT_EQ(r.Height, 576);
+}
+
+TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
+  // Row 1: PAL in 2016-byte blocks behind 32-byte gaps, 3,936 bytes of spare.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  struct Case {
+    const char* name;
+    Bytes stream;
+  } cases[] = {
+      // The fill covers the old picture, its gap positions included.
+      {"shorter stream", ReadTestData("small_176x144.m2v")},
+      {"ends at a block end", SyntheticMpeg2(720, 576, 0x23, 3 * 2016)},
+      {"odd fill ends on 01", ReadTestData("ntsc_720x480.m2v")},
+  };
+  for (const Case& c : cases) {
+    Load("fw.bin", f.fw.bytes());
+    Choose("new.m2v", c.stream);
+    EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced) << c.name;
+    Bytes expected = f.fw.bytes();
+    ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, c.stream, f.pal.area_end);
+    EXPECT_EQ(FirmwareBytes(), expected) << c.name;
+    EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone)) << c.name;
+
+    const PictureRecord& r = Reanalyse().Pictures[0];
+    EXPECT_EQ(r.StreamStart, f.pal.stream_start) << c.name;
+    EXPECT_EQ(r.GapSize, 32) << c.name;
+    EXPECT_EQ(r.DataSize, static_cast<int32_t>(c.stream.size())) << c.name;
+    // In place the firmware's sector table and record stay as they were.
+    const Bytes now = FirmwareBytes();
+    EXPECT_TRUE(std::equal(now.begin() + f.pal_record, now.begin() + f.pal_record + 6,
+                           f.fw.bytes().begin() + f.pal_record));
+  }
+  EXPECT_EQ(FirmwareBytes()[f.pal.area_end - 1], 0x01);
+}
+
+TEST_F(ReplaceMpeg2Test, UnknownBlockSizeWritesOneBlockInsideTheArea) {
+  // Five-byte gaps hold no run of eight zeros: the analysis finds no block size.
+  FirmwareComposer fw = FlashImage(1u << 20);
+  const Bytes gap5 = {0, 0, 0, 0, 0x47};
+  const Mpeg2Placement old = fw.PlaceMpeg2(0x40020, ReadTestData("pal_720x576.m2v"),
+                                           {.gap = gap5, .block_size = 2016, .zero_fill = 2, .b9_pairs = 2000});
+  Load("fw.bin", fw.bytes());
+  ASSERT_EQ(state.Pictures[0].BlockSize, 0);
+  const Bytes small = ReadTestData("small_176x144.m2v");
+  Choose("new.m2v", small);
+  EXPECT_EQ(Replace(false, true), ReplaceOutcome::Replaced);  // its room is tiny: L mod 5 plus spare
+  Bytes expected = fw.bytes();
+  ExpectMpeg2Write(expected, old.stream_start, false, gap5, 0, small, old.area_end);
+  EXPECT_EQ(FirmwareBytes(), expected);
+}
+
+// The moved picture of the first row: stream, table and record.
+Bytes ExpectMoved(const Mpeg2Firmware& f, const Bytes& stream, uint32_t area, const Bytes& gap, uint32_t record) {
+  Bytes expected = f.fw.bytes();
+  const size_t used = gap.size() + stream.size() + (stream.size() - 1) / 2016 * gap.size();
+  const uint32_t sectors = static_cast<uint32_t>((used + 2047) / 2048);
+  const uint32_t table = area + sectors * 2048;
+  EXPECT_EQ(ExpectMpeg2Write(expected, area, true, gap, gap.empty() ? 0 : 2016, stream, table), table);
+  FirmwareComposer composed(0);
+  composed.bytes() = expected;
+  composed.Pointers(table, SectorPointers(area, sectors, kBase));
+  const bool near = table + 4 * sectors - area <= 0x10000;
+  composed.ReferenceRecord(record, static_cast<uint16_t>(sectors),
+                           near ? FlashPointer(table, area / 256, kBase) : PlainPointer(table, kBase));
+  return composed.bytes();
+}
+
+TEST_F(ReplaceMpeg2Test, MovedIntoTheUnoccupiedArea) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 5000);  // gap, 3 blocks, 2 gaps: 3 sectors
+  Load("fw.bin", f.fw.bytes());
+  ASSERT_EQ(state.FreeSpaceAddr, 0x2030u);
+  const int32_t free_size = state.FreeSpaceSize;
+  Choose("new.m2v", stream);
+  EXPECT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
+
+  const Bytes expected = ExpectMoved(f, stream, 0x2030, Gap32(), f.pal_record);
+  EXPECT_EQ(FirmwareBytes(), expected);
+  // The worked example: entries 0x0030, 0x0830, 0x1030 of segment 0x4020,
+  // count 3, table at segment 0x4020 offset 0x1830.
+  EXPECT_EQ(Bytes(expected.begin() + 0x3830, expected.begin() + 0x383C),
+            (Bytes{0x30, 0x00, 0x20, 0x40, 0x30, 0x08, 0x20, 0x40, 0x30, 0x10, 0x20, 0x40}));
+  EXPECT_EQ(Bytes(expected.begin() + f.pal_record, expected.begin() + f.pal_record + 6),
+            (Bytes{0x03, 0x00, 0x30, 0x18, 0x20, 0x40}));
+  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone));
+  EXPECT_EQ(state.FreeSpaceAddr, 0x3840u);
+  EXPECT_EQ(state.FreeSpaceSize, free_size - 0x1810);
+
+  const FirmwareState again = Reanalyse();
+  const PictureRecord& moved = again.Pictures[0];
+  EXPECT_EQ(moved.StreamStart, 0x2050u);
+  EXPECT_EQ(moved.DataSize, 5000);
+  EXPECT_EQ(moved.RefRecordAddr, f.pal_record);
+  EXPECT_EQ(again.Pictures[1].StreamStart, f.pal.stream_start);  // the old one stays in flash
+  EXPECT_EQ(again.Pictures[1].RefRecordAddr, 0u);
+  EXPECT_EQ(again.FreeSpaceAddr, state.FreeSpaceAddr);
+  EXPECT_EQ(again.FreeSpaceSize, state.FreeSpaceSize);
+}
+
+TEST_F(ReplaceMpeg2Test, MovedTableMoreThan64KiBPastTheArea) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 70000);  // 35 sectors
+  Load("fw.bin", f.fw.bytes());
+  Choose("new.m2v", stream);
+  EXPECT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
+  EXPECT_EQ(FirmwareBytes(), ExpectMoved(f, stream, 0x2030, Gap32(), f.pal_record));
+  const uint32_t table = 0x2030 + 35 * 2048;
+  EXPECT_EQ(state.FreeSpaceAddr, ((table + 4 * 35) & ~15u) + 16);
+
+  // The plain form is not the one the locator looks for, but it names the table.
+  const FirmwareState again = Reanalyse();
+  EXPECT_EQ(again.Pictures[0].StreamStart, 0x2050u);
+  EXPECT_EQ(again.Pictures[0].DataSize, 70000);
+  const Bytes now = FirmwareBytes();
+  const uint32_t pointer = FirmwareImage::LoadU32(now.data() + f.pal_record + 2);
+  EXPECT_EQ((pointer >> 16) - kBase, table / 256);
+  EXPECT_EQ(pointer & 0xFFFF, table % 256);
+}
+
+TEST_F(ReplaceMpeg2Test, TwoMovesInOneRunDoNotOverlap) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes first = SyntheticMpeg2(720, 576, 0x23, 5000);
+  const Bytes second = ReadTestData("small_176x144.m2v");
+  Load("fw.bin", f.fw.bytes());
+  Choose("first.m2v", first);
+  ASSERT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
+  state.SelectedPicture = 1;  // the contiguous NTSC picture
+  Choose("second.m2v", second);
+  ASSERT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
+
+  Mpeg2Firmware after_first = f;
+  after_first.fw.bytes() = ExpectMoved(f, first, 0x2030, Gap32(), f.pal_record);
+  EXPECT_EQ(FirmwareBytes(), ExpectMoved(after_first, second, 0x3840, {}, f.ntsc_record));
+  EXPECT_EQ(state.FreeSpaceAddr, 0x5860u);
+
+  const FirmwareState again = Reanalyse();
+  EXPECT_EQ(again.Pictures[0].StreamStart, 0x2050u);
+  EXPECT_EQ(again.Pictures[0].RefRecordAddr, f.pal_record);
+  EXPECT_EQ(again.Pictures[1].StreamStart, 0x3840u);
+  EXPECT_EQ(again.Pictures[1].DataSize, static_cast<int32_t>(second.size()));
+  EXPECT_EQ(again.Pictures[1].RefRecordAddr, f.ntsc_record);
+}
+
+TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes small = ReadTestData("small_176x144.m2v");
+  Load("fw.img", WithImgChecksum(f.fw.bytes()));
+  Choose("new.m2v", small);
+  EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+  Bytes expected = WithImgChecksum(f.fw.bytes());
+  ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
+  EXPECT_EQ(FirmwareBytes(), WithImgChecksum(expected));
+  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, "Calculating new CRC for the image file...",
+                                      "Done! New CRC byte is written.", kAllDone));
+}
+
+}  // namespace
+}  // namespace mirvane::test
