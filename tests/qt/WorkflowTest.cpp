@@ -250,6 +250,51 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.window->findChildren<PreviewWindow*>().size(), 1);
   }
 
+  // The demo firmware's first picture has its pointers and 1 MiB of erased
+  // flash behind it: the window asks whether to move it, and the answer
+  // decides where the next analysis finds it.
+  void replaceWithReadyMadeStream_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("in place") << false;
+    QTest::newRow("moved") << true;
+  }
+  void replaceWithReadyMadeStream() {
+    QFETCH(bool, move);
+    TestWindow t;
+    const QString firmware = QString::fromStdString(
+        files.Write("demo.bin", mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin")));
+    t.Analyse(firmware);
+    const uint32_t free_start = t.state.FreeSpaceAddr;
+    const uint32_t free_end = free_start + static_cast<uint32_t>(t.state.FreeSpaceSize);
+    const QString address = t.Cell(0, 2);
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("pal_720x576.m2v"));
+    t.prompter->yes_to[QStringLiteral("Move picture?")] = move;
+    QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("BitBtn3"), Qt::LeftButton);
+
+    QCOMPARE(t.prompter->questions, std::vector<QString>{QStringLiteral("Move picture?")});
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
+    QCOMPARE(t.Log().back(), QStringLiteral("All operations completed successfully!"));
+
+    const int rows = t.Grid()->rowCount();
+    t.Analyse(firmware);
+    if (!move) {
+      QCOMPARE(t.Grid()->rowCount(), rows);
+      QCOMPARE(t.Cell(0, 2), address);
+      return;
+    }
+    // The old stream stays where it was, no longer pointed at; the new one
+    // lies in what was erased flash.
+    QCOMPARE(t.Grid()->rowCount(), rows + 1);
+    QCOMPARE(t.Cell(0, 0), QStringLiteral("1"));
+    bool ok = false;
+    const uint32_t moved_to = t.Cell(rows, 2).mid(2).toUInt(&ok, 16);
+    QVERIFY(ok);
+    QVERIFY2(moved_to >= free_start && moved_to < free_end, qPrintable(t.Cell(rows, 2)));
+    QCOMPARE(t.Cell(rows, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
+  }
+
   void viewHandsMpeg4ToTheDesktop() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
