@@ -8,7 +8,7 @@
 #include "export/ExportName.h"
 #include "export/StreamExtraction.h"
 #include "export/TgaDecoder.h"
-#include "export/WorkFiles.h"
+#include "export/RemovedAtEnd.h"
 
 namespace mirvane {
 namespace {

@@ -4,7 +4,7 @@
 #include "export/StreamExtraction.h"
 #include "export/TgaDecoder.h"
 #include "export/TgaPreview.h"
-#include "export/WorkFiles.h"
+#include "export/RemovedAtEnd.h"
 
 namespace mirvane {
 
