@@ -16,7 +16,7 @@ Bytes Gap32() {
 FirmwareComposer FlashImage(size_t size) {
   FirmwareComposer fw(size);
   for (size_t k = 0; k < size; ++k) fw.bytes()[k] = static_cast<uint8_t>(0x90 + (k * 7) % 37);
-  fw.FlashSignature().StartupCode(0x120, 0x1000, 0x2000).RegionMarker(0xF0000);
+  fw.FlashSignature().StartupCode(0x120, 0x1000, 0x2000).RegionMarker(0x30000);
   return fw;
 }
 
@@ -42,7 +42,7 @@ Mpeg2Firmware ComposeMpeg2Firmware() {
 
 Mpeg4Firmware ComposeMpeg4Firmware(bool swapped, bool with_size_record, bool with_pointer) {
   Mpeg4Firmware f{FlashImage(1u << 20), {}, 0, 0};
-  f.fw.Erased(0x10000, 0x20000).Erased(f.fw.size() - 0x1C000, 0x1C000);
+  f.fw.Erased(f.fw.size() - 0x20000, 0x20000);
   f.chunk = f.fw.PlaceMpeg4Chunk(0x40000, Mpeg4ChunkData(ReadTestData("pal_720x576.m4v")), swapped);
   f.size_record = static_cast<uint32_t>(f.chunk.stream_end) + 0x400;
   f.fw.Fill(f.chunk.stream_end, 0x400, 0x00);

@@ -22,8 +22,8 @@ inline constexpr uint32_t kBase = 0x4000;  // FlashSegmentBase of every composed
 Bytes Gap32();
 
 // Code-like bytes (0x90..0xB4: no zeros, no erased words, no start codes)
-// with FA A1, the start-up code and the region marker, so that pointers get
-// the 0x4000 segment base.
+// with FA A1, the start-up code and the region marker (at 0x30000), so that
+// pointers get the 0x4000 segment base.
 FirmwareComposer FlashImage(size_t size);
 
 // A sector table at `table` for the picture and its reference record behind
@@ -40,11 +40,10 @@ struct Mpeg2Firmware {
 };
 Mpeg2Firmware ComposeMpeg2Firmware();
 
-// 1 MiB: an erased area of 128 KiB at 0x10000, the PAL MPEG-4 chunk at
-// 0x40000 (natural or swapped) with 1 KiB of zeros behind it, its size record
-// (optional) and, 1 KiB further, its far pointer (optional); then 112 KiB
-// erased at the end, longer than what a move leaves of the first area, so a
-// new analysis looks for the moved chunk's pointer up to there.
+// 1 MiB: the PAL MPEG-4 chunk at 0x40000 (natural or swapped) with 1 KiB of
+// zeros behind it, its size record (optional) and, 1 KiB further, its far
+// pointer (optional); the last 128 KiB erased. (The analysis looks for a
+// chunk's pointer only up to the unoccupied area, so the area lies behind it.)
 struct Mpeg4Firmware {
   FirmwareComposer fw;
   ChunkPlacement chunk;
