@@ -6,15 +6,15 @@
 
 #include "app/WorkDir.h"
 #include "export/ExportName.h"
+#include "export/RemovedAtEnd.h"
 #include "export/StreamExtraction.h"
 #include "export/TgaDecoder.h"
-#include "export/RemovedAtEnd.h"
 
 namespace mirvane {
 namespace {
 
 // What tells a file written anew from one left as it was: its identity, size
-// and modification time. Nothing when there is no file.
+// and modification time.
 struct FileStamp {
   dev_t device;
   ino_t inode;
@@ -22,6 +22,7 @@ struct FileStamp {
   timespec modified;
 };
 
+// Nothing when there is no file.
 std::optional<FileStamp> Stamp(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
