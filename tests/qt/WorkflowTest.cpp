@@ -143,6 +143,20 @@ class WorkflowTest : public QObject {
     popup->close();
   }
 
+  // A later analysis that lists fewer pictures never leaves the selection on
+  // a picture of the earlier one: the highlighted row is the selected picture.
+  void selectionFollowsAShorterTable() {
+    TestWindow t;
+    t.Analyse(QString::fromStdString(files.Write("demo.bin", mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin"))));
+    QCOMPARE(t.state.PictureCount, 3);
+    t.window->SelectRow(2);
+    QCOMPARE(t.state.SelectedPicture, 2);
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QVERIFY(t.Grid()->currentRow() >= 0);
+    QCOMPARE(t.state.SelectedPicture, t.Grid()->currentRow());
+    QVERIFY(t.state.SelectedPicture < t.state.PictureCount);
+  }
+
   void cancelledFirmwareDialogChangesNothing() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
