@@ -1,0 +1,219 @@
+// What Replace Image does to the files: the byte-swapped firmware and its
+// working copy, permission bits and links, and all-or-nothing writing when
+// any step fails.
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ReplaceFixture.h"
+#include "app/FileIo.h"
+#include "app/IoError.h"
+#include "firmware/AnalyseFirmware.h"
+#include "replace/DiskFiles.h"
+#include "support/SyntheticStreams.h"
+
+namespace mirvane::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+// Every file of a directory with its content.
+std::map<std::string, Bytes> Snapshot(const std::string& dir) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+  return files;
+}
+
+// The disk's file layer, failing at one chosen step: every call but Remove
+// is a step, counted from 0.
+class FailingFiles : public DiskFiles {
+ public:
+  explicit FailingFiles(int fail_at) : fail_at_(fail_at) {}
+  int steps() const { return steps_; }
+
+  Bytes Read(const std::string& path) override { return Step(path), DiskFiles::Read(path); }
+  std::string WritablePath(const std::string& path) override { return Step(path), DiskFiles::WritablePath(path); }
+  std::string WriteTemporary(const std::string& target, const Bytes& bytes) override {
+    return Step(target), DiskFiles::WriteTemporary(target, bytes);
+  }
+  void Rename(const std::string& from, const std::string& to) override {
+    Step(to);
+    DiskFiles::Rename(from, to);
+  }
+
+ private:
+  void Step(const std::string& path) {
+    if (steps_++ == fail_at_) throw IoError(path, std::nullopt, "injected failure");
+  }
+  int fail_at_;
+  int steps_ = 0;
+};
+
+class ReplaceFilesTest : public ReplaceTest {};
+
+TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes small = ReadTestData("small_176x144.m2v");
+  for (const char* name : {"fw.bin", "fw.img"}) {
+    const bool img = std::string(name) == "fw.img";
+    const Bytes natural = img ? WithImgChecksum(f.fw.bytes()) : f.fw.bytes();
+    Load(name, Swapped(natural));
+    ASSERT_TRUE(state.ByteSwapped);
+    Choose("new.m2v", small);
+    EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced) << name;
+
+    Bytes expected = natural;
+    ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
+    if (img) expected = WithImgChecksum(expected);
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), expected) << name;
+    EXPECT_EQ(FirmwareBytes(), Swapped(expected)) << name;
+    EXPECT_EQ(FirmwareBytes()[0], 0xA1) << name;
+    EXPECT_EQ(ReadWholeFile(WorkingCopy())[0], 0xFA) << name;
+    if (img) {
+      EXPECT_THAT(window.log, ElementsAre("Replacing the picture...", "Completed! The old picture is replaced with the new!",
+                                          "Calculating new CRC for the image file...", "Done! New CRC byte is written.",
+                                          "Wait, the swapped firmware is rewritten now...",
+                                          "All operations completed successfully!"));
+    }
+    EXPECT_EQ(Reanalyse().Pictures[0].DataSize, static_cast<int32_t>(small.size())) << name;
+  }
+}
+
+TEST_F(ReplaceFilesTest, OddLengthWorkingCopyKeepsItsLastByte) {
+  // A contiguous picture near the end, replaced at the user's risk by a
+  // longer stream of odd length: the copy grows to an odd length.
+  FirmwareComposer fw(0x8000, 0x90);
+  fw.FlashSignature();
+  fw.PlaceMpeg2(0x6000, ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
+  const Bytes ntsc = ReadTestData("ntsc_720x480.m2v");
+  Load("fw.bin", Swapped(fw.bytes()));
+  Choose("new.m2v", ntsc);
+  EXPECT_EQ(Replace(false, true), ReplaceOutcome::Replaced);
+  EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash...",
+                                      "Continue to replace on you own risk!", "Replacing the picture...",
+                                      "Completed! The old picture is replaced with the new!",
+                                      "Wait, the swapped firmware is rewritten now...",
+                                      "All operations completed successfully!"));
+
+  Bytes expected(fw.bytes().begin(), fw.bytes().begin() + 0x6000);
+  expected.insert(expected.end(), ntsc.begin(), ntsc.end());
+  ASSERT_EQ(expected.size() % 2, 1u);
+  EXPECT_EQ(ReadWholeFile(WorkingCopy()), expected);
+  const Bytes firmware_now = FirmwareBytes();
+  EXPECT_EQ(firmware_now.size(), expected.size());
+  EXPECT_EQ(firmware_now, Swapped(expected));
+  EXPECT_EQ(firmware_now.back(), ntsc.back());
+}
+
+TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const std::string real = files.Write("real.bin", f.fw.bytes());
+  ::chmod(real.c_str(), 0640);
+  std::filesystem::create_symlink("real.bin", files.File("link.bin"));
+  firmware = files.File("link.bin");
+  state.TempDir = work.path();
+  AnalyseFirmware(state, window, firmware);
+  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+  EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(files.File("link.bin")));
+  EXPECT_NE(files.Read("real.bin"), f.fw.bytes());
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_THAT(Snapshot(files.path()), ::testing::SizeIs(3));  // real.bin, link.bin, new.m2v: no leftovers
+}
+
+TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 5000);
+  struct Case {
+    const char* name;
+    Bytes firmware;
+  } cases[] = {
+      {"fw.img", WithImgChecksum(f.fw.bytes())},
+      {"fw.bin", Swapped(f.fw.bytes())},  // two files to commit
+  };
+  for (const Case& c : cases) {
+    for (int fail_at = 0;; ++fail_at) {
+      SCOPED_TRACE(std::string(c.name) + ", failing step " + std::to_string(fail_at));
+      Load(c.name, c.firmware);
+      Choose("new.m2v", stream);
+      const auto files_before = Snapshot(files.path());
+      const auto work_before = Snapshot(work.path());
+      const uint32_t free_before = state.FreeSpaceAddr;
+      FailingFiles failing(fail_at);
+      try {
+        EXPECT_EQ(Replace(true, false, failing), ReplaceOutcome::Replaced);
+        EXPECT_EQ(failing.steps(), fail_at) << "every step has been made to fail once";
+        EXPECT_EQ(Reanalyse().Pictures[0].RefRecordAddr, f.pal_record);
+        break;
+      } catch (const IoError&) {
+      }
+      EXPECT_EQ(Snapshot(files.path()), files_before);
+      EXPECT_EQ(Snapshot(work.path()), work_before);
+      EXPECT_EQ(state.FreeSpaceAddr, free_before);
+      EXPECT_THAT(window.log, Not(Contains("Completed! The old picture is replaced with the new!")));
+      EXPECT_TRUE(window.messages.empty());
+      if (fail_at == 0) {
+        EXPECT_TRUE(window.questions.empty()) << "an unwritable firmware fails before any question";
+      }
+    }
+  }
+}
+
+TEST_F(ReplaceFilesTest, FailedWriteOfATemporaryFileLeavesNothingBehind) {
+  // A file-size limit makes the write of the temporary file fail midway.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+  const auto before = Snapshot(files.path());
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 64 * 1024;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(Replace(false, false), IoError);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(Snapshot(files.path()), before);
+}
+
+TEST_F(ReplaceFilesTest, StreamChangedAfterItsCheckIsNotWritten) {
+  class GrowingStream : public DiskFiles {
+   public:
+    Bytes Read(const std::string& path) override {
+      Bytes bytes = DiskFiles::Read(path);
+      if (path.ends_with(".m2v")) bytes.push_back(0x00);
+      return bytes;
+    }
+  } files_layer;
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+  EXPECT_THROW(Replace(false, false, files_layer), IoError);
+  EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
+}
+
+TEST_F(ReplaceFilesTest, MissingFirmwareFailsBeforeAnyQuestion) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+  std::filesystem::remove(firmware);
+  EXPECT_THROW(Replace(true, true), IoError);
+  EXPECT_TRUE(window.questions.empty());
+  EXPECT_FALSE(std::filesystem::exists(firmware));
+}
+
+}  // namespace
+}  // namespace mirvane::test
