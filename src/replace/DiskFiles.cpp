@@ -80,6 +80,20 @@ std::string DiskFiles::WriteTemporary(const std::string& target, const std::vect
   return temp;
 }
 
+std::string DiskFiles::KeepCopy(const std::string& path) {
+  // A second link costs nothing and keeps the old content as long as nobody
+  // writes into the file itself, which a commit never does. The name comes
+  // from a placeholder made (and at once removed) for its uniqueness.
+  std::string copy = DirectoryOf(path) + "/." + BaseName(path) + ".XXXXXX";
+  const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(copy.c_str());
+    if (::link(path.c_str(), copy.c_str()) == 0) return copy;
+  }
+  return WriteTemporary(path, Read(path));
+}
+
 void DiskFiles::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw SystemIoError(to, std::nullopt, "cannot replace it with " + from, errno);

@@ -10,6 +10,7 @@ class DiskFiles : public ReplaceFiles {
   std::vector<uint8_t> Read(const std::string& path) override;
   std::string WritablePath(const std::string& path) override;
   std::string WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) override;
+  std::string KeepCopy(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) noexcept override;
 };

@@ -15,8 +15,8 @@ void UpdateImageChecksum(std::vector<uint8_t>& image, std::vector<std::string>& 
   log.push_back("Calculating new CRC for the image file...");
   const size_t checksum_bytes = std::min<size_t>(image.size() % 2 != 0 ? 1 : 2, image.size());
   const auto covered_end = image.end() - static_cast<std::ptrdiff_t>(checksum_bytes);
-  const uint8_t sum = std::accumulate(image.begin(), covered_end, uint8_t{0},
-                                      [](uint8_t s, uint8_t b) { return static_cast<uint8_t>(s + b); });
+  // The low 8 bits of a wide sum are those of the byte-wide sum.
+  const uint8_t sum = static_cast<uint8_t>(std::accumulate(image.begin(), covered_end, uint64_t{0}));
   std::fill(covered_end, image.end(), sum);
   log.push_back("Done! New CRC byte is written.");
 }

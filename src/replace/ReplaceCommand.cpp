@@ -7,8 +7,8 @@
 #include "app/IoError.h"
 #include "app/WorkDir.h"
 #include "convert/CheckCustomStream.h"
-#include "replace/CommitFiles.h"
 #include "replace/DiskFiles.h"
+#include "replace/FileCommit.h"
 #include "replace/ImageChecksum.h"
 #include "replace/JpegRoad.h"
 #include "replace/RestoreByteOrder.h"
@@ -62,8 +62,7 @@ ReplaceOutcome Button3Click(FirmwareState& state, WindowOps& window, ReplaceFile
 
   window.AppendLog("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source);
-  const std::vector<uint8_t> before = files.Read(target_path);
-  WriteTarget target(target_path, before);
+  WriteTarget target(target_path, files.Read(target_path));
   FreeSpace free_space{state.FreeSpaceAddr, state.FreeSpaceSize};
   std::vector<std::string> log;
   const StreamWritten written = WriteStream(target, stream, placement, picture, free_space.Addr);
@@ -72,13 +71,13 @@ ReplaceOutcome Button3Click(FirmwareState& state, WindowOps& window, ReplaceFile
   if (IsImageFile(state.FirmwarePath)) UpdateImageChecksum(target.bytes(), log);
 
   // The firmware file goes last: its rename is the point of commit.
-  std::vector<FileCommit> commits = {{target_path, &target.bytes(), &before}};
-  std::vector<uint8_t> restored;
+  FileCommit commit(files);
+  commit.Stage(target_path, target.bytes());
   if (state.ByteSwapped) {
-    restored = RestoreByteOrder(target.bytes(), log);
-    commits.push_back({firmware, &restored, nullptr});
+    RestoreByteOrder(target.bytes(), log);
+    commit.Stage(firmware, target.bytes());
   }
-  CommitFiles(files, commits);
+  commit.Finish();
 
   state.FreeSpaceAddr = free_space.Addr;
   state.FreeSpaceSize = free_space.Size;

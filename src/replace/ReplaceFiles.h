@@ -26,6 +26,10 @@ class ReplaceFiles {
   // flushed to the disk. Returns its path.
   virtual std::string WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) = 0;
 
+  // A copy of the file as it is now, beside it, for putting it back later
+  // (a second link to it where the file system allows); returns its path.
+  virtual std::string KeepCopy(const std::string& path) = 0;
+
   // Renames `from` over `to` in one step.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 

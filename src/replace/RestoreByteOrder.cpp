@@ -4,11 +4,9 @@
 
 namespace mirvane {
 
-std::vector<uint8_t> RestoreByteOrder(const std::vector<uint8_t>& working_copy, std::vector<std::string>& log) {
+void RestoreByteOrder(std::vector<uint8_t>& bytes, std::vector<std::string>& log) {
   log.push_back("Wait, the swapped firmware is rewritten now...");
-  std::vector<uint8_t> restored = working_copy;
-  SwapBytePairs(restored);
-  return restored;
+  SwapBytePairs(bytes);
 }
 
 }  // namespace mirvane

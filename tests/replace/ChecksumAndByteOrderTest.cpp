@@ -36,10 +36,14 @@ TEST(ImageChecksum, SumOfTheCoveredBytesFillsTheLastOneOrTwo) {
 
 TEST(RestoreByteOrder, ExchangesEveryPairAndKeepsAnOddLastByte) {
   std::vector<std::string> log;
-  EXPECT_EQ(RestoreByteOrder({0xFA, 0xA1, 0x01, 0x02}, log), (Bytes{0xA1, 0xFA, 0x02, 0x01}));
+  Bytes even = {0xFA, 0xA1, 0x01, 0x02};
+  RestoreByteOrder(even, log);
+  EXPECT_EQ(even, (Bytes{0xA1, 0xFA, 0x02, 0x01}));
   EXPECT_THAT(log, ElementsAre("Wait, the swapped firmware is rewritten now..."));
   // Not shorter than the working copy: the unpaired byte stays as it is.
-  EXPECT_EQ(RestoreByteOrder({0xFA, 0xA1, 0x01, 0x02, 0x77}, log), (Bytes{0xA1, 0xFA, 0x02, 0x01, 0x77}));
+  Bytes odd = {0xFA, 0xA1, 0x01, 0x02, 0x77};
+  RestoreByteOrder(odd, log);
+  EXPECT_EQ(odd, (Bytes{0xA1, 0xFA, 0x02, 0x01, 0x77}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -33,11 +34,11 @@ std::map<std::string, Bytes> Snapshot(const std::string& dir) {
   return files;
 }
 
-// The disk's file layer, failing at one chosen step: every call but Remove
-// is a step, counted from 0.
+// The disk's file layer, failing at chosen steps: every call but Remove is a
+// step, counted from 0.
 class FailingFiles : public DiskFiles {
  public:
-  explicit FailingFiles(int fail_at) : fail_at_(fail_at) {}
+  explicit FailingFiles(std::set<int> fail_at) : fail_at_(std::move(fail_at)) {}
   int steps() const { return steps_; }
 
   Bytes Read(const std::string& path) override { return Step(path), DiskFiles::Read(path); }
@@ -45,6 +46,7 @@ class FailingFiles : public DiskFiles {
   std::string WriteTemporary(const std::string& target, const Bytes& bytes) override {
     return Step(target), DiskFiles::WriteTemporary(target, bytes);
   }
+  std::string KeepCopy(const std::string& path) override { return Step(path), DiskFiles::KeepCopy(path); }
   void Rename(const std::string& from, const std::string& to) override {
     Step(to);
     DiskFiles::Rename(from, to);
@@ -52,9 +54,9 @@ class FailingFiles : public DiskFiles {
 
  private:
   void Step(const std::string& path) {
-    if (steps_++ == fail_at_) throw IoError(path, std::nullopt, "injected failure");
+    if (fail_at_.count(steps_++) != 0) throw IoError(path, std::nullopt, "injected failure");
   }
-  int fail_at_;
+  std::set<int> fail_at_;
   int steps_ = 0;
 };
 
@@ -151,7 +153,7 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
       const auto files_before = Snapshot(files.path());
       const auto work_before = Snapshot(work.path());
       const uint32_t free_before = state.FreeSpaceAddr;
-      FailingFiles failing(fail_at);
+      FailingFiles failing({fail_at});
       try {
         EXPECT_EQ(Replace(true, false, failing), ReplaceOutcome::Replaced);
         EXPECT_EQ(failing.steps(), fail_at) << "every step has been made to fail once";
@@ -169,6 +171,22 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
       }
     }
   }
+}
+
+TEST_F(ReplaceFilesTest, WhenPuttingBackFailsTheOldContentStaysInItsCopy) {
+  // Byte-swapped: the firmware's rename (step 8) fails, and so does putting
+  // the working copy back (step 9). The old copy is then the only place of
+  // the old content and must survive.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", Swapped(f.fw.bytes()));
+  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+  FailingFiles failing({8, 9});
+  EXPECT_THROW(Replace(false, false, failing), IoError);
+  EXPECT_EQ(FirmwareBytes(), Swapped(f.fw.bytes()));
+  const auto work_now = Snapshot(work.path());
+  ASSERT_EQ(work_now.size(), 2u);
+  EXPECT_NE(work_now.at("$tmp.bin"), f.fw.bytes());
+  EXPECT_EQ(std::next(work_now.begin())->second, f.fw.bytes()) << "the kept copy";
 }
 
 TEST_F(ReplaceFilesTest, FailedWriteOfATemporaryFileLeavesNothingBehind) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "replace/ReplaceFiles.h"
+
+namespace mirvane {
+
+// Replaces files with new content, all or none. Each new content is written
+// to a temporary file beside its target as it is staged; Finish keeps a copy
+// of every staged file but the last, then renames the temporary files over
+// their targets in the order staged. When a rename fails, the files renamed
+// before it are put back from their copies and the error goes on. Whatever an
+// unfinished or failed commit left is removed when the object goes.
+//
+// The last file's rename is the point of commit. What stays open: a crash
+// between two renames, or a failure to put a file back, leaves the earlier
+// files new and the later ones old. Callers stage the file that matters most
+// to the user last (the firmware file, after its working copy), so that then
+// only the working copy is ahead of it.
+class FileCommit {
+ public:
+  explicit FileCommit(ReplaceFiles& files) : files_(files) {}
+  ~FileCommit();
+  FileCommit(const FileCommit&) = delete;
+  FileCommit& operator=(const FileCommit&) = delete;
+
+  // `path` as WritablePath returned it. The bytes are written at once and
+  // may change afterwards.
+  void Stage(const std::string& path, const std::vector<uint8_t>& bytes);
+  void Finish();
+
+ private:
+  struct Staged {
+    std::string path;
+    std::string temporary;
+    std::string copy;  // the file as it was, for all but the last
+  };
+  ReplaceFiles& files_;
+  std::vector<Staged> staged_;
+};
+
+}  // namespace mirvane
