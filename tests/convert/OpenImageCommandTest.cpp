@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/IoError.h"
 #include "convert/OpenImageCommand.h"
 #include "support/FirmwareComposer.h"
 #include "support/RecordingWindow.h"
@@ -109,6 +110,14 @@ TEST_F(OpenImageCommandTest, CorruptedJpegKeepsTheEarlierSource) {
   EXPECT_EQ(window.panels[Panel::Source], "JPEG 640x480: good.jpg");
   EXPECT_TRUE(window.log.empty());
   EXPECT_TRUE(window.enabled.empty());
+}
+
+TEST_F(OpenImageCommandTest, UnreadableJpegIsAnInputOutputErrorAndChangesNothing) {
+  EXPECT_THROW(Open(dir.File("missing.jpg")), IoError);
+  EXPECT_FALSE(state.ImageOpened);
+  EXPECT_EQ(state.Source.Kind, Kind::None);
+  EXPECT_TRUE(window.panels.empty());
+  EXPECT_TRUE(window.messages.empty());
 }
 
 TEST_F(OpenImageCommandTest, ReplaceStaysDisabledWithoutPictures) {

@@ -81,10 +81,9 @@ TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
     EXPECT_EQ(FirmwareBytes()[0], 0xA1) << name;
     EXPECT_EQ(ReadWholeFile(WorkingCopy())[0], 0xFA) << name;
     if (img) {
-      EXPECT_THAT(window.log, ElementsAre("Replacing the picture...", "Completed! The old picture is replaced with the new!",
+      EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted,
                                           "Calculating new CRC for the image file...", "Done! New CRC byte is written.",
-                                          "Wait, the swapped firmware is rewritten now...",
-                                          "All operations completed successfully!"));
+                                          "Wait, the swapped firmware is rewritten now...", kAllDone));
     }
     EXPECT_EQ(Reanalyse().Pictures[0].DataSize, static_cast<int32_t>(small.size())) << name;
   }
@@ -101,10 +100,8 @@ TEST_F(ReplaceFilesTest, OddLengthWorkingCopyKeepsItsLastByte) {
   Choose("new.m2v", ntsc);
   EXPECT_EQ(Replace(false, true), ReplaceOutcome::Replaced);
   EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash...",
-                                      "Continue to replace on you own risk!", "Replacing the picture...",
-                                      "Completed! The old picture is replaced with the new!",
-                                      "Wait, the swapped firmware is rewritten now...",
-                                      "All operations completed successfully!"));
+                                      "Continue to replace on you own risk!", kReplacing, kCompleted,
+                                      "Wait, the swapped firmware is rewritten now...", kAllDone));
 
   Bytes expected(fw.bytes().begin(), fw.bytes().begin() + 0x6000);
   expected.insert(expected.end(), ntsc.begin(), ntsc.end());
@@ -164,7 +161,7 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
       EXPECT_EQ(Snapshot(files.path()), files_before);
       EXPECT_EQ(Snapshot(work.path()), work_before);
       EXPECT_EQ(state.FreeSpaceAddr, free_before);
-      EXPECT_THAT(window.log, Not(Contains("Completed! The old picture is replaced with the new!")));
+      EXPECT_THAT(window.log, Not(Contains(kCompleted)));
       EXPECT_TRUE(window.messages.empty());
       if (fail_at == 0) {
         EXPECT_TRUE(window.questions.empty()) << "an unwritable firmware fails before any question";

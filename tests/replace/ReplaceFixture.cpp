@@ -4,6 +4,7 @@
 #include "app/WorkDir.h"
 #include "convert/OpenImageCommand.h"
 #include "firmware/AnalyseFirmware.h"
+#include "replace/DiskFiles.h"
 
 namespace mirvane::test {
 
@@ -89,12 +90,8 @@ void ReplaceTest::Choose(const std::string& name, const Bytes& bytes) {
 }
 
 ReplaceOutcome ReplaceTest::Replace(bool move, bool force) {
-  window.answers["Move picture?"] = move;
-  window.answers["Confirmation"] = force;
-  window.log.clear();
-  window.questions.clear();
-  window.messages.clear();
-  return Button3Click(state, window);
+  DiskFiles disk;
+  return Replace(move, force, disk);
 }
 
 ReplaceOutcome ReplaceTest::Replace(bool move, bool force, ReplaceFiles& replace_files) {

@@ -18,6 +18,11 @@ namespace mirvane::test {
 
 inline constexpr uint32_t kBase = 0x4000;  // FlashSegmentBase of every composed firmware
 
+// The log lines of every replacement.
+inline constexpr const char* kReplacing = "Replacing the picture...";
+inline constexpr const char* kCompleted = "Completed! The old picture is replaced with the new!";
+inline constexpr const char* kAllDone = "All operations completed successfully!";
+
 // The first gap of the fragmented pictures: the analysis finds it by its zeros.
 Bytes Gap32();
 

@@ -14,9 +14,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const char* const kReplacing = "Replacing the picture...";
-const char* const kCompleted = "Completed! The old picture is replaced with the new!";
-const char* const kAllDone = "All operations completed successfully!";
 
 class ReplaceMpeg2Test : public ReplaceTest {};
 

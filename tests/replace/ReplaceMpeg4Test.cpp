@@ -13,10 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const char* const kReplacing = "Replacing the picture...";
 const char* const kRecreating = "Recreating Structure, pointed to the picture...";
-const char* const kCompleted = "Completed! The old picture is replaced with the new!";
-const char* const kAllDone = "All operations completed successfully!";
 
 class ReplaceMpeg4Test : public ReplaceTest {};
 
