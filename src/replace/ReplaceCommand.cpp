@@ -7,10 +7,10 @@
 #include "app/IoError.h"
 #include "app/WorkDir.h"
 #include "convert/CheckCustomStream.h"
+#include "convert/JpegConversion.h"
 #include "replace/DiskFiles.h"
 #include "replace/FileCommit.h"
 #include "replace/ImageChecksum.h"
-#include "replace/JpegRoad.h"
 #include "replace/RestoreByteOrder.h"
 #include "replace/RewriteReference.h"
 #include "replace/Room.h"
@@ -51,7 +51,7 @@ ReplaceOutcome Button3Click(FirmwareState& state, WindowOps& window, ReplaceFile
 
   const bool jpeg = state.Source.Kind == ReplacementSource::SourceKind::JpegPicture;
   const std::optional<NewStream> source =
-      jpeg ? RunJpegRoad(state, window, room) : CheckCustomStream(window, state.Source.Path, picture.Kind);
+      jpeg ? ConvertJpeg(state, window, room) : CheckCustomStream(window, state.Source.Path, picture.Kind);
   if (!source) return ReplaceOutcome::NoResult;
   state.ImagePath = source->Path;
   if (!jpeg && source->Length > room) {
