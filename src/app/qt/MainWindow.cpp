@@ -72,10 +72,6 @@ MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 void MainWindow::Run(const Command& command) {
   if (busy_) return;
   busy_ = true;
-  struct Idle {
-    bool& busy;
-    ~Idle() { busy = false; }
-  } idle{busy_};
   try {
     command(state_, *ops_);
   } catch (const std::exception& e) {
@@ -83,6 +79,13 @@ void MainWindow::Run(const Command& command) {
     // ends the command the same way instead of ending the program.
     prompter_->ShowMessage(QString::fromLocal8Bit(e.what()), QString::fromLatin1(kTitle), MessageIcon::Error);
   }
+  busy_ = false;
+  if (quit_when_idle_) QCoreApplication::quit();
+}
+
+void MainWindow::QuitWhenIdle() {
+  quit_when_idle_ = true;
+  if (!busy_) QCoreApplication::quit();
 }
 
 void MainWindow::Button2Click() { Run(mirvane::Button2Click); }

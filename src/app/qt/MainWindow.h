@@ -36,6 +36,10 @@ class MainWindow : public QWidget {
   void SelectRow(int index);
   bool busy() const { return busy_; }
 
+  // Ends the program once no command runs: at once when idle, else when the
+  // running command has finished (its questions are never answered for it).
+  void QuitWhenIdle();
+
   // The event handlers.
   void Button2Click();   // "Open Firmware file"
   void Button1Click();   // "Open Image file"
@@ -61,6 +65,7 @@ class MainWindow : public QWidget {
   MainControls controls_;
   std::unique_ptr<QtWindow> ops_;
   bool busy_ = false;
+  bool quit_when_idle_ = false;
 };
 
 }  // namespace mirvane::qt

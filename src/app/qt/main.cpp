@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "app/WorkDir.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/QuitOnSignals.h"
 #include "app/qt/Screenshot.h"
 
 using namespace mirvane;
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     FirmwareState state;
     FormCreate(state, QFile::encodeName(parser.value(tools)).toStdString(), work_dir.path());
     qt::MainWindow window(state);
+    qt::QuitOnSignals(&window, [&window] { window.QuitWhenIdle(); });
     window.show();
     if (parser.isSet(screenshot)) return qt::TakeScreenshots(window, files.front(), parser.value(screenshot)) ? 0 : 1;
     if (!files.isEmpty()) {
