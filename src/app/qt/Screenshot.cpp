@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include "app/qt/MainWindow.h"
@@ -23,6 +24,11 @@ bool Save(QWidget* widget, const QString& path) {
 
 bool TakeScreenshots(MainWindow& window, const QString& firmware, const QString& dir) {
   const QDir out(dir);
+  // A failing analysis would wait in an error box that nobody closes.
+  if (!QFileInfo(firmware).isReadable()) {
+    std::fprintf(stderr, "mirvane: cannot read %s\n", qPrintable(firmware));
+    return false;
+  }
   window.ops().Preanswer(Dialog::OpenFirmware, firmware);
   window.Button2Click();
   if (!Save(&window, out.filePath(QStringLiteral("main-window.png")))) return false;
