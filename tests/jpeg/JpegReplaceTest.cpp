@@ -3,7 +3,6 @@
 // old size, fits its room, decodes, and resembles the JPEG.
 
 #include <cstdlib>
-#include <regex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,9 +45,8 @@ class JpegReplaceTest : public ::testing::Test {
                                                   "[1]scale=" + std::to_string(width) + ":" + std::to_string(height) +
                                                       ",format=yuv420p[r];[0]format=yuv420p[s];[s][r]psnr",
                                                   "-f", "null", "-"});
-    std::smatch m;
-    static const std::regex average("average:([0-9.]+)");
-    return std::regex_search(r.err, m, average) ? std::atof(m[1].str().c_str()) : -1.0;
+    const size_t at = r.err.find("average:");
+    return at == std::string::npos ? -1.0 : std::atof(r.err.c_str() + at + 8);
   }
 
   test::TempDir files, tmp;

@@ -81,7 +81,8 @@ TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
     EXPECT_EQ(FirmwareBytes(), expected) << c.name;
     EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone)) << c.name;
 
-    const PictureRecord& r = Reanalyse().Pictures[0];
+    const FirmwareState again = Reanalyse();
+    const PictureRecord& r = again.Pictures[0];
     EXPECT_EQ(r.StreamStart, f.pal.stream_start) << c.name;
     EXPECT_EQ(r.GapSize, 32) << c.name;
     EXPECT_EQ(r.DataSize, static_cast<int32_t>(c.stream.size())) << c.name;
