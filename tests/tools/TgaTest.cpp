@@ -16,7 +16,7 @@ TEST(Tga, HeaderAndBottomUpRows) {
   const auto tga = tools::EncodeTga({2, 2, 8, pixels.data()});
   const std::vector<uint8_t> expected = {
       0, 0, 2,                 // no id field, no colour map, uncompressed true colour
-      0, 0, 0, 0, 0,           // colour map specification
+      0, 0, 0, 0, 0,           // no colour map: first entry, length, entry size
       0, 0, 0, 0,              // x and y origin
       2, 0, 2, 0,              // width, height
       24, 0,                   // bits per pixel; bottom-left origin, no alpha
