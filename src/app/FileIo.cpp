@@ -68,6 +68,12 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+std::optional<int64_t> FileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
+}
+
 void RemoveIfExists(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string BaseName(const std::string& path) {

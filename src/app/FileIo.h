@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 bool FileExists(const std::string& path);
+
+// The size of the file, or nothing when there is no such file.
+std::optional<int64_t> FileSize(const std::string& path);
 
 // Removes the file if it exists; a missing file is not an error.
 void RemoveIfExists(const std::string& path);

@@ -1,7 +1,5 @@
 #include "convert/JpegConversion.h"
 
-#include <sys/stat.h>
-
 #include "app/FileIo.h"
 #include "app/ProcessRunner.h"
 #include "app/WorkDir.h"
@@ -10,12 +8,6 @@
 
 namespace mirvane {
 namespace {
-
-std::optional<int64_t> FileSize(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return static_cast<int64_t>(st.st_size);
-}
 
 void PrepareJpeg(const FirmwareState& state, WindowOps& window, const PictureRecord& picture) {
   RunHidden(state.AppDir, window,

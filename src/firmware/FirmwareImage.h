@@ -20,6 +20,7 @@ class FirmwareImage {
   int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
   const uint8_t* data() const { return bytes_.data(); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::vector<uint8_t> TakeBytes() && { return std::move(bytes_); }
 
   // Throws unless the n bytes from offset lie inside the file.
   void Need(int64_t offset, int64_t n) const {

@@ -38,8 +38,8 @@ FirmwareImage LoadFirmware(FirmwareState& state, WindowOps& window, const std::s
   // its read fails just past the end of the file. The stale copy of an
   // earlier firmware must not survive that.
   RemoveIfExists(copy_path);
-  std::vector<uint8_t> normalised = image.bytes();
-  if (normalised.size() % 2 != 0) image.Need(image.size() - 1, 2);
+  if (image.size() % 2 != 0) image.Need(image.size() - 1, 2);
+  std::vector<uint8_t> normalised = std::move(image).TakeBytes();
   SwapBytePairs(normalised);
   WriteWholeFile(copy_path, normalised);
   window.AppendLog("Preparing done!");
