@@ -5,11 +5,12 @@
 
 #include <numeric>
 
-#include "app/IoError.h"
+#include "firmware/AnalysisListener.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/PictureSearch.h"
 #include "firmware/UnoccupiedSpace.h"
 #include "support/FirmwareComposer.h"
+#include "platform/IoError.h"
 #include "support/SyntheticStreams.h"
 
 namespace mirvane {
@@ -17,25 +18,6 @@ namespace {
 
 using test::Bytes;
 using test::FirmwareComposer;
-
-class NullWindow : public WindowOps {
- public:
-  void AppendLog(const std::string&) override {}
-  void SetPanelText(Panel, const std::string&) override {}
-  void SetEnabled(Control, bool) override {}
-  void SetGridRowCount(int) override {}
-  void SetGridCell(int, int, const std::string&) override {}
-  bool IsChecked(Choice) override { return false; }
-  void SetProgress(int) override {}
-  void ProcessEvents() override {}
-  void RepaintNow() override {}
-  std::optional<std::string> ShowOpenDialog(Dialog, const std::string&) override { return std::nullopt; }
-  std::optional<std::string> ShowSaveDialog(Dialog, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-};
 
 // 16 MiB of firmware-like bytes: code-like noise, 8 MPEG-2 pictures (half of
 // them fragmented) with their sector tables and reference records, 8 MPEG-4
@@ -101,11 +83,11 @@ Bytes RunawayChunk() {
 
 void Analyse(const FirmwareImage& image) {
   FirmwareState state;
-  NullWindow window;
+  NullAnalysisListener listener;
   state.FirstWord = static_cast<int16_t>(image.U16(0));
   try {
-    FindUnoccupiedSpace(state, window, image);
-    SearchPictures(state, window, image);
+    FindUnoccupiedSpace(state, listener, image);
+    SearchPictures(state, listener, image);
   } catch (const IoError&) {
     // Hostile files may end in a read past the end; the time counts.
   }

@@ -5,16 +5,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/FileIo.h"
-#include "app/WorkDir.h"
-#include "convert/OpenImageCommand.h"
+#include "commands/ChooseReplacement.h"
+#include "commands/ReplacePicture.h"
 #include "firmware/AnalyseFirmware.h"
-#include "replace/DiskFiles.h"
-#include "replace/ReplaceCommand.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "platform/DiskFiles.h"
+#include "platform/WorkDir.h"
 #include "support/FirmwareComposer.h"
 #include "support/RecordingWindow.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 
 namespace mirvane {
 namespace {
@@ -44,18 +46,19 @@ template <bool kMove, bool kSwapped>
 void BM_Replace(benchmark::State& st) {
   static const Bytes natural = Firmware16MiB();
   const Bytes original = kSwapped ? test::Swapped(natural) : natural;
-  test::TempDir files, work;
+  test::TempDir files;
+  test::TestSession t;
+  Session& session = t.session;
   const std::string firmware = files.Write("fw.img", original);
-  FirmwareState analysed;
-  analysed.TempDir = work.path();
   test::RecordingWindow window;
-  AnalyseFirmware(analysed, window, firmware);
+  AnalyseFirmware(session.firmware, window.Analysis(), t.files, firmware, session.work_dir);
   window.dialog_answers[Dialog::OpenImage].push_back(files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
-  Button1Click(analysed, window);
-  window.answers["Move picture?"] = kMove;
-  const std::string copy_path = WorkPath(work.path(), work_file::kTmpBin);
+  ChooseReplacement(session, window);
+  window.answers[Question::MoveIntoFreeSpace] = kMove;
+  const FirmwareState analysed = session.firmware;
+  const std::string copy_path = JoinPath(session.work_dir, work_file::kTmpBin);
   const Bytes working_copy = kSwapped ? ReadWholeFile(copy_path) : Bytes();
-  DiskFiles disk;
+  DiskFiles& disk = t.files;
 
   for (auto _ : st) {
     // Restored through a flushed commit too, so that the timed commit does
@@ -63,10 +66,10 @@ void BM_Replace(benchmark::State& st) {
     st.PauseTiming();
     disk.Rename(disk.WriteTemporary(firmware, original), firmware);
     if (kSwapped) disk.Rename(disk.WriteTemporary(copy_path, working_copy), copy_path);
-    FirmwareState state = analysed;
+    session.firmware = analysed;
     window.log.clear();
     st.ResumeTiming();
-    if (Button3Click(state, window) != ReplaceOutcome::Replaced) st.SkipWithError("not replaced");
+    if (ReplacePicture(session, window) != ReplaceOutcome::Replaced) st.SkipWithError("not replaced");
   }
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(original.size()));
 }

@@ -8,37 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "app/IoError.h"
-#include "app/WindowOps.h"
+#include "firmware/AnalysisListener.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/LoadFirmware.h"
 #include "firmware/PictureSearch.h"
 #include "firmware/UnoccupiedSpace.h"
+#include "platform/IoError.h"
 
 namespace {
 
-class QuietWindow : public mirvane::WindowOps {
+// Checks what the analysis reports: progress stays within 0..100 and the
+// table never passes 16 pictures.
+class CheckingListener : public mirvane::NullAnalysisListener {
  public:
-  void AppendLog(const std::string& line) override { lines += line.size(); }
-  void SetPanelText(mirvane::Panel, const std::string&) override {}
-  void SetEnabled(mirvane::Control, bool) override {}
-  void SetGridRowCount(int rows) override {
-    if (rows > 17) __builtin_trap();  // the grid never passes 16 picture rows
-  }
-  void SetGridCell(int, int, const std::string&) override {}
-  bool IsChecked(mirvane::Choice) override { return false; }
-  void SetProgress(int percent) override {
+  void Progress(int percent) override {
     if (percent < 0 || percent > 100) __builtin_trap();
   }
-  void ProcessEvents() override {}
-  void RepaintNow() override {}
-  std::optional<std::string> ShowOpenDialog(mirvane::Dialog, const std::string&) override { return std::nullopt; }
-  std::optional<std::string> ShowSaveDialog(mirvane::Dialog, const std::string&, const std::string&) override {
-    return std::nullopt;
+  void PictureFound(int row, const mirvane::PictureRecord&) override {
+    if (row < 1 || row > mirvane::kPictureTableSize) __builtin_trap();
   }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void ShowMessage(const std::string&, const std::string&, mirvane::MessageIcon) override {}
-  size_t lines = 0;
 };
 
 }  // namespace
@@ -51,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mirvane::SwapBytePairs(bytes);
   }
   mirvane::FirmwareState state;
-  QuietWindow window;
+  CheckingListener listener;
   try {
     mirvane::FirmwareImage image("fuzz.bin", std::move(bytes));
     state.FirstWord = static_cast<int16_t>(image.U16(0));
     state.FreeSpaceAddr = 0;
-    mirvane::FindUnoccupiedSpace(state, window, image);
-    mirvane::SearchPictures(state, window, image);
+    mirvane::FindUnoccupiedSpace(state, listener, image);
+    mirvane::SearchPictures(state, listener, image);
     if (state.PictureCount > mirvane::kPictureTableSize) __builtin_trap();
     for (int k = 0; k < state.PictureCount; ++k) {
       const mirvane::PictureRecord& r = state.Pictures[static_cast<size_t>(k)];

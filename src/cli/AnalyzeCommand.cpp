@@ -5,7 +5,7 @@
 
 #include "cli/AnalyzeReport.h"
 #include "cli/Command.h"
-#include "cli/Session.h"
+#include "cli/CliSession.h"
 
 namespace mirvane::cli {
 
@@ -23,13 +23,13 @@ Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
 
   return {sub, [o, &global] {
-            Session session(global.tools_dir, !o->grid && !o->json);
-            session.Analyse(o->firmware);
+            CliSession cli(global.tools_dir, !o->grid && !o->json);
+            cli.Analyse(o->firmware);
             if (o->json) {
-              std::cout << AnalyzeJson(session.state()).dump(2) << '\n';
+              std::cout << AnalyzeJson(cli.session().firmware).dump(2) << '\n';
             } else if (o->grid) {
-              for (int row = 1; row <= session.state().PictureCount; ++row) {
-                const auto& cells = session.window().grid()[static_cast<size_t>(row)];
+              for (int row = 1; row <= cli.session().firmware.PictureCount; ++row) {
+                const auto& cells = cli.window().grid()[static_cast<size_t>(row)];
                 std::cout << cells[0] << '\t' << cells[1] << '\t' << cells[2] << '\t' << cells[3]
                           << '\t' << cells[4] << '\n';
               }

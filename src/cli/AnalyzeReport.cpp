@@ -1,5 +1,7 @@
 #include "cli/AnalyzeReport.h"
 
+#include "firmware/PictureReport.h"
+
 namespace mirvane::cli {
 
 nlohmann::ordered_json AnalyzeJson(const FirmwareState& state) {
@@ -22,7 +24,7 @@ nlohmann::ordered_json AnalyzeJson(const FirmwareState& state) {
     p["StreamEnd"] = r.StreamEnd;
     p["AreaEnd"] = r.AreaEnd;
     p["RefRecordAddr"] = r.RefRecordAddr;
-    p["Kind"] = r.Kind == StreamKind::Mpeg2 ? "Mpeg2" : "Mpeg4";
+    p["Kind"] = KindName(r.Kind);
     p["HeaderSize"] = r.HeaderSize;
     p["DataSize"] = r.DataSize;
     p["SpareSize"] = r.SpareSize;

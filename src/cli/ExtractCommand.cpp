@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "cli/Command.h"
-#include "cli/Session.h"
-#include "export/SaveVideoCommand.h"
+#include "cli/CliSession.h"
+#include "commands/SavePictureStream.h"
 
 namespace mirvane::cli {
 
@@ -22,11 +22,11 @@ Command AddExtractCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
 
   return {sub, [o, &global] {
-            Session session(global.tools_dir, true);
-            session.Analyse(o->firmware);
-            if (!session.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
-            session.window().AnswerDialog(Dialog::SaveVideo, o->output);
-            Savevideo1Click(session.state(), session.window());
+            CliSession cli(global.tools_dir, true);
+            cli.Analyse(o->firmware);
+            if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
+            cli.window().AnswerDialog(Dialog::SaveVideo, o->output);
+            SavePictureStream(cli.session(), cli.window());
             return static_cast<int>(kExitDone);
           }};
 }

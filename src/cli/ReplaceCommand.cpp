@@ -4,26 +4,43 @@
 #include <memory>
 
 #include "cli/Command.h"
-#include "cli/Session.h"
-#include "convert/OpenImageCommand.h"
-#include "replace/ReplaceCommand.h"
+#include "cli/CliSession.h"
+#include "commands/ChooseReplacement.h"
+#include "commands/ReplacePicture.h"
 
 namespace mirvane::cli {
+namespace {
+
+struct Options {
+  std::string firmware;
+  int picture = 0;
+  std::string source;
+  bool move = false;
+  bool no_spare = false;
+  bool force = false;
+  int colors = 24;
+  bool greyscale = false;
+  int rotate = 0;
+  bool hmirror = false;
+  bool vmirror = false;
+};
+
+// The flags as the window's controls would set them.
+ReplaceOptions ToReplaceOptions(const Options& o) {
+  using Colors = ConversionChoices::Colors;
+  ReplaceOptions options;
+  options.use_spare = !o.no_spare;
+  options.conversion.colors = o.colors == 256 ? Colors::Palette256 : o.colors == 16 ? Colors::Palette16 : Colors::Full24Bit;
+  options.conversion.greyscale = o.greyscale;
+  options.conversion.rotation = o.rotate;
+  options.conversion.hmirror = o.hmirror;
+  options.conversion.vmirror = o.vmirror;
+  return options;
+}
+
+}  // namespace
 
 Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
-  struct Options {
-    std::string firmware;
-    int picture = 0;
-    std::string source;
-    bool move = false;
-    bool no_spare = false;
-    bool force = false;
-    int colors = 24;
-    bool greyscale = false;
-    int rotate = 0;
-    bool hmirror = false;
-    bool vmirror = false;
-  };
   auto o = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand("replace", "Replace a picture of the firmware file with a JPEG or a ready-made stream");
   sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img); it is changed in place")->required();
@@ -40,30 +57,20 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
 
   return {sub, [o, &global] {
-            Session session(global.tools_dir, true);
-            session.Analyse(o->firmware);
-            if (!session.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
+            CliSession cli(global.tools_dir, true);
+            cli.Analyse(o->firmware);
+            if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
 
-            TerminalWindow& window = session.window();
+            Session& session = cli.session();
+            TerminalWindow& window = cli.window();
             window.AnswerDialog(Dialog::OpenImage, o->source);
-            Button1Click(session.state(), window);
-            if (!session.state().ImageOpened) return static_cast<int>(kExitNoResult);  // a corrupted JPEG
+            ChooseReplacement(session, window);
+            if (!session.image_opened) return static_cast<int>(kExitNoResult);  // a corrupted JPEG
 
-            window.SetChoice(Choice::UseSpareSpace, !o->no_spare);
-            window.SetChoice(Choice::Color24Bit, o->colors == 24);
-            window.SetChoice(Choice::Color256, o->colors == 256);
-            window.SetChoice(Choice::Color16, o->colors == 16);
-            window.SetChoice(Choice::Greyscale, o->greyscale);
-            window.SetChoice(Choice::NoRotate, o->rotate == 0);
-            window.SetChoice(Choice::Rotate90, o->rotate == 90);
-            window.SetChoice(Choice::Rotate180, o->rotate == 180);
-            window.SetChoice(Choice::Rotate270, o->rotate == 270);
-            window.SetChoice(Choice::HMirror, o->hmirror);
-            window.SetChoice(Choice::VMirror, o->vmirror);
-            window.AnswerQuestion("Move picture?", o->move);
-            window.AnswerQuestion("Confirmation", o->force);
-
-            const ReplaceOutcome outcome = Button3Click(session.state(), window);
+            session.options = ToReplaceOptions(*o);
+            window.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);
+            window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
+            const ReplaceOutcome outcome = ReplacePicture(session, window);
             return static_cast<int>(outcome == ReplaceOutcome::Replaced ? kExitDone : kExitNoResult);
           }};
 }

@@ -14,14 +14,7 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-void TerminalWindow::SetChoice(Choice choice, bool checked) {
-  if (checked)
-    checked_.insert(choice);
-  else
-    checked_.erase(choice);
-}
-
-void TerminalWindow::AppendLog(const std::string& line) {
+void TerminalWindow::Log(const std::string& line) {
   if (print_log_) std::cout << line << '\n';
 }
 
@@ -48,10 +41,11 @@ std::optional<std::string> TerminalWindow::ShowSaveDialog(Dialog dialog, const s
   return it->second;
 }
 
-bool TerminalWindow::AskYesNo(const std::string& text, const std::string& caption) {
-  auto it = question_answers_.find(caption);
+bool TerminalWindow::Ask(Question question) {
+  auto it = question_answers_.find(question);
   const bool yes = it != question_answers_.end() && it->second;
-  std::cerr << caption << ": " << OneLine(text) << " [" << (yes ? "Yes" : "No") << "]\n";
+  const QuestionText asked = TextOf(question);
+  std::cerr << asked.caption << ": " << OneLine(asked.text) << " [" << (yes ? "Yes" : "No") << "]\n";
   return yes;
 }
 

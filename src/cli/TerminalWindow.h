@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/WindowOps.h"
+#include "commands/Window.h"
 
 namespace mirvane::cli {
 
@@ -15,33 +14,30 @@ namespace mirvane::cli {
 // command prints something else instead), message boxes to stderr as
 // "CAPTION: text", dialogs are answered by the command line's options and
 // questions by its flags.
-class TerminalWindow : public WindowOps {
+class TerminalWindow : public Window {
  public:
   explicit TerminalWindow(bool print_log) : print_log_(print_log) {}
 
   // What the dialogs and questions will answer.
   void AnswerDialog(Dialog dialog, std::string path) { dialog_answers_[dialog] = std::move(path); }
-  void AnswerQuestion(const std::string& caption, bool yes) { question_answers_[caption] = yes; }
-  void SetChoice(Choice choice, bool checked);
+  void AnswerQuestion(Question question, bool yes) { question_answers_[question] = yes; }
 
   const std::vector<std::vector<std::string>>& grid() const { return grid_; }
   int grid_rows() const { return grid_rows_; }
   // Captions of the message boxes shown, in order.
   const std::vector<std::string>& messages() const { return messages_; }
 
-  void AppendLog(const std::string& line) override;
+  void Log(const std::string& line) override;
+  void Progress(int) override {}
+  void Idle() override {}
   void SetPanelText(Panel, const std::string&) override {}
   void SetEnabled(Control, bool) override {}
   void SetGridRowCount(int rows) override;
   void SetGridCell(int column, int row, const std::string& text) override;
-  bool IsChecked(Choice choice) override { return checked_.count(choice) != 0; }
-  void SetProgress(int) override {}
-  void ProcessEvents() override {}
-  void RepaintNow() override {}
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  bool Ask(Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   // A terminal shows no pictures: both print one line to stderr.
   void ShowPreview(const PreviewPicture& picture) override;
@@ -50,8 +46,7 @@ class TerminalWindow : public WindowOps {
  private:
   bool print_log_;
   std::map<Dialog, std::string> dialog_answers_;
-  std::map<std::string, bool> question_answers_;
-  std::set<Choice> checked_{Choice::UseSpareSpace, Choice::Color24Bit, Choice::NoRotate};
+  std::map<Question, bool> question_answers_;
   std::vector<std::vector<std::string>> grid_;
   int grid_rows_ = 0;
   std::vector<std::string> messages_;

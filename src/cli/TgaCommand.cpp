@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "cli/Command.h"
-#include "cli/Session.h"
-#include "export/SaveTgaCommand.h"
+#include "cli/CliSession.h"
+#include "commands/SavePictureAsTga.h"
 
 namespace mirvane::cli {
 
@@ -23,17 +23,17 @@ Command AddTgaCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
 
   return {sub, [o, &global] {
-            Session session(global.tools_dir, true);
-            session.Analyse(o->firmware);
-            if (!session.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
+            CliSession cli(global.tools_dir, true);
+            cli.Analyse(o->firmware);
+            if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
             // The window offers "Save TGA picture" for MPEG-2 pictures only.
-            if (session.state().Selected().Kind != StreamKind::Mpeg2) {
+            if (cli.session().Selected().Kind != StreamKind::Mpeg2) {
               std::cerr << "mirvane-cli: picture " << o->picture
                         << " is an MPEG-4 picture; only MPEG-2 pictures are saved as TGA\n";
               return static_cast<int>(kExitUsage);
             }
-            session.window().AnswerDialog(Dialog::SaveTga, o->output);
-            return static_cast<int>(Savepicture1Click(session.state(), session.window()) ? kExitDone
+            cli.window().AnswerDialog(Dialog::SaveTga, o->output);
+            return static_cast<int>(SavePictureAsTga(cli.session(), cli.window()) ? kExitDone
                                                                                            : kExitNoResult);
           }};
 }

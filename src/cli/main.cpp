@@ -3,9 +3,9 @@
 #include <iostream>
 #include <vector>
 
-#include "app/IoError.h"
+#include "cli/CliSession.h"
 #include "cli/Command.h"
-#include "cli/Session.h"
+#include "platform/IoError.h"
 
 using namespace mirvane;
 using namespace mirvane::cli;
@@ -36,6 +36,12 @@ int main(int argc, char** argv) {
     } catch (const IoError& e) {
       std::cout.flush();
       std::cerr << "mirvane-cli: " << e.what() << '\n';
+      return kExitIoError;
+    } catch (const std::exception& e) {
+      // Anything else (memory, a broken invariant) ends the command the same
+      // way instead of aborting the program.
+      std::cout.flush();
+      std::cerr << "mirvane-cli: unexpected failure: " << e.what() << '\n';
       return kExitIoError;
     }
   }

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/FileIo.h"
-#include "app/IoError.h"
+#include "platform/FileIo.h"
+#include "platform/IoError.h"
 
 namespace mirvane {
 namespace {
@@ -23,26 +23,20 @@ std::optional<size_t> FindStartCode(const std::vector<uint8_t>& b, uint8_t code_
   }
 }
 
-std::nullopt_t Fail(WindowOps& window, const std::string& message) {
-  window.ShowMessage(message, "ERROR!", MessageIcon::Error);
-  window.AppendLog("ERROR! " + message);
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<NewStream> CheckCustomStream(WindowOps& window, const std::string& path, StreamKind kind) {
+StreamCheck CheckCustomStream(const std::string& path, StreamKind kind) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw IoError(path, std::nullopt, "too large for a picture stream");
 
   std::optional<size_t> start = FindStartCode(bytes, 0xB3, 0xB6);
-  if (!start) return Fail(window, "The file do not contain any video!");
+  if (!start) return {std::nullopt, "The file do not contain any video!"};
   if (kind != StreamKind::Mpeg2) {
     start = FindStartCode(bytes, 0x00, 0x00);
-    if (!start) return Fail(window, "Can not find VOL_start_code!");
+    if (!start) return {std::nullopt, "Can not find VOL_start_code!"};
   }
-  return NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)};
+  return {NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)}, {}};
 }
 
 }  // namespace mirvane

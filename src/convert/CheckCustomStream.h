@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "app/WindowOps.h"
 #include "convert/NewStream.h"
 #include "firmware/PictureRecord.h"
 
@@ -14,8 +13,12 @@ namespace mirvane {
 // 00 00 01 B6 somewhere (either, for both kinds). For an MPEG-2 picture the
 // stream starts at the first of them; for any other kind at the first video
 // object start code 00 00 01 00, searched again from the file's beginning.
-// On failure the error box is shown, then the log line, and nothing is
-// returned. Throws IoError when the file cannot be read.
-std::optional<NewStream> CheckCustomStream(WindowOps& window, const std::string& path, StreamKind kind);
+// On failure there is no stream and `error` says why. Throws IoError when the
+// file cannot be read.
+struct StreamCheck {
+  std::optional<NewStream> stream;
+  std::string error;
+};
+StreamCheck CheckCustomStream(const std::string& path, StreamKind kind);
 
 }  // namespace mirvane

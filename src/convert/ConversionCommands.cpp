@@ -1,37 +1,36 @@
 #include "convert/ConversionCommands.h"
 
-#include <utility>
-
-#include "app/WorkDir.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
 
 namespace mirvane {
 
-std::vector<std::string> ConversionOptions(WindowOps& window) {
-  static const std::pair<Choice, const char*> kOptions[] = {
-      {Choice::Color24Bit, "--24"}, {Choice::Color256, "--c256"}, {Choice::Color16, "--c16"},
-      {Choice::Greyscale, "--g"},   {Choice::Rotate90, "--r90"},  {Choice::Rotate180, "--r180"},
-      {Choice::Rotate270, "--r270"}, {Choice::HMirror, "--h"},    {Choice::VMirror, "--v"},
-  };
+std::vector<std::string> ConversionOptions(const ConversionChoices& choices) {
+  using Colors = ConversionChoices::Colors;
   std::vector<std::string> options;
-  for (const auto& [choice, text] : kOptions)
-    if (window.IsChecked(choice)) options.push_back(text);
+  options.push_back(choices.colors == Colors::Full24Bit ? "--24" : choices.colors == Colors::Palette256 ? "--c256" : "--c16");
+  if (choices.greyscale) options.push_back("--g");
+  if (choices.rotation == 90 || choices.rotation == 180 || choices.rotation == 270)
+    options.push_back("--r" + std::to_string(choices.rotation));
+  if (choices.hmirror) options.push_back("--h");
+  if (choices.vmirror) options.push_back("--v");
   return options;
 }
 
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
                                             const std::vector<std::string>& options) {
-  std::vector<std::string> args = {source, "-w", "--jh", "--o", WorkPath(temp_dir, work_file::kJpgResBmp)};
+  std::vector<std::string> args = {source, "-w", "--jh", "--o", JoinPath(temp_dir, work_file::kJpgResBmp)};
   args.insert(args.end(), options.begin(), options.end());
   return args;
 }
 
 std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height) {
-  return {WorkPath(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o", WorkPath(temp_dir, work_file::kJpgResJpg),
+  return {JoinPath(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o", JoinPath(temp_dir, work_file::kJpgResJpg),
           "--X" + std::to_string(width), "--Y" + std::to_string(height)};
 }
 
 std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc) {
-  return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", WorkPath(temp_dir, work_file::kJpgResJpg)};
+  return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", JoinPath(temp_dir, work_file::kJpgResJpg)};
 }
 
 std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output) {
@@ -48,7 +47,7 @@ std::vector<std::string> YuvScalerArgs() { return {"-M", "NO_HEADER"}; }
 
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output) {
-  return {"-i",      WorkPath(temp_dir, work_file::kTmpYuv),
+  return {"-i",      JoinPath(temp_dir, work_file::kTmpYuv),
           "-type",   "0",
           "-single", "-cq",
           std::to_string(quantizer),

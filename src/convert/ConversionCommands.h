@@ -4,14 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "app/WindowOps.h"
-
 namespace mirvane {
 
-// The converter options chosen in "Color control" and "Orientation", as the
-// option texts the first converter pass takes, in the order it applies them:
-// colour depth, greyscale, rotation, horizontal and vertical mirroring.
-std::vector<std::string> ConversionOptions(WindowOps& window);
+// The "Color control" and "Orientation" choices of a JPEG conversion.
+struct ConversionChoices {
+  enum class Colors { Full24Bit, Palette256, Palette16 };
+  Colors colors = Colors::Full24Bit;
+  bool greyscale = false;
+  int rotation = 0;  // degrees: 0, 90, 180 or 270
+  bool hmirror = false;
+  bool vmirror = false;
+};
+
+// The choices as the option texts the first converter pass takes, in the
+// order it applies them: colour depth, greyscale, rotation, horizontal and
+// vertical mirroring.
+std::vector<std::string> ConversionOptions(const ConversionChoices& choices);
 
 // Argument vectors of the conversion's programs (without the program itself).
 // Every path is passed as it is: there is no shell and no quoting.

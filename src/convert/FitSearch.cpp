@@ -13,7 +13,7 @@ int32_t HalfToEven(int64_t sum) {
   return static_cast<int32_t>(half);
 }
 
-FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, WindowOps& window) {
+FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener) {
   const FitPlan plan = PlanFor(kind);
   int32_t setting = plan.first;
   int32_t too_long = plan.too_long;
@@ -26,11 +26,11 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Windo
     result.setting = setting;
     if (!size) return result;
     result.size = *size;
-    window.AppendLog(kind == StreamKind::Mpeg2
+    listener.Log(kind == StreamKind::Mpeg2
                          ? "Converting using bitrate " + std::to_string(setting) + "kbps - file size= " + std::to_string(*size)
                          : "Converting using quantizer " + std::to_string(setting) + " - file size= " + std::to_string(*size));
-    window.SetProgress(result.attempts_made * 100 / plan.attempts);
-    window.RepaintNow();
+    listener.Progress(result.attempts_made * 100 / plan.attempts);
+    listener.Idle();
 
     const int32_t previous = setting;
     const int64_t length = *size - plan.header_skip;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/WindowOps.h"
+#include "platform/Listener.h"
 #include "firmware/PictureRecord.h"
 
 namespace mirvane {
@@ -46,6 +46,6 @@ using EncodeFn = std::function<std::optional<int64_t>(int32_t setting)>;
 // (the encoder could not work at that setting) counts as too long, so an
 // empty stream is never handed on. Writes none of
 // the closing messages: that is the caller's, after its clean-up.
-FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, WindowOps& window);
+FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener);
 
 }  // namespace mirvane

@@ -1,69 +1,64 @@
 #include "convert/JpegConversion.h"
 
-#include "app/FileIo.h"
-#include "app/ProcessRunner.h"
-#include "app/WorkDir.h"
-#include "convert/ConversionCommands.h"
 #include "convert/FitSearch.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
 
 namespace mirvane {
 namespace {
 
-void PrepareJpeg(const FirmwareState& state, WindowOps& window, const PictureRecord& picture) {
-  RunHidden(state.AppDir, window,
-            {{"pvw32con", FirstConverterArgs(state.Source.Path, state.TempDir, ConversionOptions(window))}});
-  RunHidden(state.AppDir, window,
-            {{"pvw32con", SecondConverterArgs(state.TempDir, picture.Width, picture.Height)}});
+void PrepareJpeg(const ConversionRequest& request, PipelineRunner& runner, Listener& listener) {
+  const PictureRecord& picture = request.picture;
+  runner.Run({{"pvw32con",
+               FirstConverterArgs(request.source, request.work_dir, ConversionOptions(request.choices))}},
+             {}, listener);
+  runner.Run({{"pvw32con", SecondConverterArgs(request.work_dir, picture.Width, picture.Height)}}, {}, listener);
 }
 
 // One encoding at a rate setting; the size of the output file, if any.
-std::optional<int64_t> EncodeAttempt(const FirmwareState& state, WindowOps& window, const PictureRecord& picture,
-                                     int32_t setting, const std::string& output) {
-  const std::string& tmp = state.TempDir;
-  const bool ntsc = state.NtscRate;
+std::optional<int64_t> EncodeAttempt(const ConversionRequest& request, PipelineRunner& runner, Files& files,
+                                     Listener& listener, int32_t setting, const std::string& output) {
+  const std::string& tmp = request.work_dir;
+  const PictureRecord& picture = request.picture;
+  const bool ntsc = picture.FrameRate != 25.0;
   if (picture.Kind == StreamKind::Mpeg2) {
-    RunHidden(state.AppDir, window,
-              {{"jpeg2yuv", Jpeg2YuvArgs(tmp, ntsc)}, {"mpeg2enc", Mpeg2EncArgs(setting, ntsc, output)}});
+    runner.Run({{"jpeg2yuv", Jpeg2YuvArgs(tmp, ntsc)}, {"mpeg2enc", Mpeg2EncArgs(setting, ntsc, output)}}, {},
+               listener);
   } else {
     Redirection to_raw;
-    to_raw.stdout_file = WorkPath(tmp, work_file::kTmpYuv);
-    RunHidden(state.AppDir, window,
-              {{"jpeg2yuv", Jpeg2YuvArgs(tmp, ntsc)}, {"yuvscaler", YuvScalerArgs()}, {"yuvtrim", {}}}, to_raw);
-    RunHidden(state.AppDir, window,
-              {{"xvid_encraw", XvidEncrawArgs(tmp, setting, picture.Width, picture.Height, ntsc, output)}});
+    to_raw.stdout_file = JoinPath(tmp, work_file::kTmpYuv);
+    runner.Run({{"jpeg2yuv", Jpeg2YuvArgs(tmp, ntsc)}, {"yuvscaler", YuvScalerArgs()}, {"yuvtrim", {}}}, to_raw,
+               listener);
+    runner.Run({{"xvid_encraw", XvidEncrawArgs(tmp, setting, picture.Width, picture.Height, ntsc, output)}}, {},
+               listener);
   }
-  return FileSize(output);
+  return files.Size(output);
 }
 
 }  // namespace
 
-std::optional<NewStream> ConvertJpeg(FirmwareState& state, WindowOps& window, int32_t room) {
-  const PictureRecord& picture = state.Selected();
-  PrepareJpeg(state, window, picture);
-  window.AppendLog("Begin to convert JPEG image using Dichotomy method.");
-  state.NtscRate = picture.FrameRate != 25.0;
-  const std::string output =
-      WorkPath(state.TempDir, picture.Kind == StreamKind::Mpeg2 ? work_file::kJpgResM2v : work_file::kJpgResM4v);
-  state.ImagePath = output;
-  RemoveIfExists(output);
+ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& runner, Files& files,
+                             Listener& listener) {
+  const PictureRecord& picture = request.picture;
+  PrepareJpeg(request, runner, listener);
+  listener.Log("Begin to convert JPEG image using Dichotomy method.");
+  const std::string output = JoinPath(
+      request.work_dir, picture.Kind == StreamKind::Mpeg2 ? work_file::kJpgResM2v : work_file::kJpgResM4v);
+  files.Remove(output);
 
   const FitResult fit = FitSearch(
-      picture.Kind, room, [&](int32_t setting) { return EncodeAttempt(state, window, picture, setting, output); },
-      window);
-  if (fit.outcome == FitResult::Outcome::NoOutput) {
-    window.ShowMessage("Error with target file creation!", "Error!", MessageIcon::Error);
-    return std::nullopt;
-  }
+      picture.Kind, request.room,
+      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, setting, output); }, listener);
+  if (fit.outcome == FitResult::Outcome::NoOutput) return {ConversionResult::Outcome::NoOutput, {}};
   for (const char* name : {work_file::kJpgResBmp, work_file::kJpgResJpg, work_file::kTmpYuv})
-    RemoveIfExists(WorkPath(state.TempDir, name));
+    files.Remove(JoinPath(request.work_dir, name));
   if (fit.outcome == FitResult::Outcome::RanOut) {
-    window.AppendLog("Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
-    window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
-    return std::nullopt;
+    listener.Log("Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
+    return {ConversionResult::Outcome::NoFit, {}};
   }
-  window.AppendLog("Finished!");
+  listener.Log("Finished!");
   const int32_t skip = PlanFor(picture.Kind).header_skip;
-  return NewStream{output, skip, static_cast<int32_t>(fit.size - skip)};
+  return {ConversionResult::Outcome::Converted, NewStream{output, skip, static_cast<int32_t>(fit.size - skip)}};
 }
 
 }  // namespace mirvane

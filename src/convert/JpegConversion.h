@@ -1,25 +1,43 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <string>
 
-#include "app/WindowOps.h"
+#include "convert/ConversionCommands.h"
 #include "convert/NewStream.h"
-#include "firmware/FirmwareState.h"
+#include "firmware/PictureRecord.h"
+#include "platform/Files.h"
+#include "platform/PipelineRunner.h"
 
 namespace mirvane {
 
-// Converts the accepted JPEG (state.Source) into a single-picture stream of
-// the selected picture's kind, size and frame rate whose length fits `room`:
-// the converter prepares a JPEG of exactly the picture's size with the
-// window's colour and orientation choices, then the encoders are run at the
-// settings FitSearch chooses. Sets NtscRate and ImagePath (the encoder's
-// output in TempDir).
-//
-// Returns the stream to write (for MPEG-4 without the encoder's 10 header
-// bytes), or nothing after reporting why: "Error with target file creation!"
-// when an attempt left no output (the work files then stay for a look), or
-// the failure line and box when no setting fitted.
-std::optional<NewStream> ConvertJpeg(FirmwareState& state, WindowOps& window, int32_t room);
+// What a JPEG conversion works from: the JPEG, the picture whose kind, size
+// and frame rate the stream must have, the room it must fit and the user's
+// colour and orientation choices. The work files go to work_dir.
+struct ConversionRequest {
+  std::string source;
+  std::string work_dir;
+  PictureRecord picture;
+  int32_t room = 0;
+  ConversionChoices choices;
+};
+
+struct ConversionResult {
+  enum class Outcome {
+    Converted,  // `stream` fits the room
+    NoOutput,   // an attempt left no output file; the work files stay for a look
+    NoFit,      // no setting fitted; the failure line is logged
+  };
+  Outcome outcome = Outcome::NoOutput;
+  NewStream stream;  // for MPEG-4 without the encoder's 10 header bytes
+};
+
+// Converts the JPEG into a single-picture stream of the picture's kind, size
+// and frame rate whose length fits the room: the converter prepares a JPEG of
+// exactly the picture's size with the chosen colours and orientation, then the
+// encoders run at the settings FitSearch chooses. The stream is the encoder's
+// output in the work directory.
+ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& runner, Files& files,
+                             Listener& listener);
 
 }  // namespace mirvane

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/FileIo.h"
+#include "platform/FileIo.h"
 
 namespace mirvane {
 namespace {

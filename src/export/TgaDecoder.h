@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "app/WindowOps.h"
-#include "firmware/FirmwareState.h"
+#include "platform/PipelineRunner.h"
 
 namespace mirvane {
 
-// Runs `mpeg2decode -b INPUT -f -r -o2 BASE` from AppDir and waits for it.
-// The decoder writes the first picture of the MPEG-2 file INPUT to
-// BASE + ".tga"; whether it did is for the caller to find out from that file.
-void DecodeToTga(const FirmwareState& state, WindowOps& window, const std::string& input,
-                 const std::string& output_base);
+// Runs `mpeg2decode -b INPUT -f -r -o2 BASE` and waits for it. The decoder
+// writes the first picture of the MPEG-2 file INPUT to BASE + ".tga"; whether
+// it did is for the caller to find out from that file.
+void DecodeToTga(PipelineRunner& runner, Listener& listener, const std::string& input, const std::string& output_base);
 
 }  // namespace mirvane

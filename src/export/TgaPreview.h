@@ -3,9 +3,23 @@
 #include <optional>
 #include <string>
 
-#include "app/WindowOps.h"
+#include <cstdint>
+#include <vector>
 
 namespace mirvane {
+
+// A decoded picture for a preview window.
+struct PreviewPicture {
+  std::string caption;  // "BackGround #n  WxH"
+  int width = 0;
+  int height = 0;
+  // The window's outer size: the picture plus its 24-pixel title bar.
+  int outer_width = 0;
+  int outer_height = 0;
+  // height rows of width pixels, top row first, 3 bytes per pixel in the
+  // order blue, green, red, rows following each other without padding.
+  std::vector<uint8_t> bgr;
+};
 
 // The preview of a decoded picture: the TGA file at `path` (any depth and
 // orientation the reader supports; the alpha of a 32-bit file is dropped) as

@@ -6,10 +6,11 @@
 
 namespace mirvane {
 
-void AnalyseFirmware(FirmwareState& state, WindowOps& window, const std::string& path) {
-  FirmwareImage image = LoadFirmware(state, window, path);
-  FindUnoccupiedSpace(state, window, image);
-  SearchPictures(state, window, image);
+void AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
+                     const std::string& work_dir) {
+  FirmwareImage image = LoadFirmware(state, listener, files, path, work_dir);
+  FindUnoccupiedSpace(state, listener, image);
+  SearchPictures(state, listener, image);
 }
 
 }  // namespace mirvane

@@ -2,14 +2,17 @@
 
 #include <string>
 
-#include "app/WindowOps.h"
+#include "firmware/AnalysisListener.h"
 #include "firmware/FirmwareState.h"
+#include "platform/Files.h"
 
 namespace mirvane {
 
 // The whole analysis of the chosen firmware file: loading and byte order,
 // the unoccupied-space search, then the picture search with its closing
-// report. Throws IoError where a read fails; the log lines written before stay.
-void AnalyseFirmware(FirmwareState& state, WindowOps& window, const std::string& path);
+// report. A byte-swapped firmware leaves its normalised copy in `work_dir`.
+// Throws IoError where a read fails; the log lines written before stay.
+void AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
+                     const std::string& work_dir);
 
 }  // namespace mirvane

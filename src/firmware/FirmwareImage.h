@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/IoError.h"
+#include "platform/IoError.h"
 
 namespace mirvane {
 

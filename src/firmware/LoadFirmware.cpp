@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/FileIo.h"
-#include "app/WorkDir.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
 
 namespace mirvane {
 
@@ -11,16 +11,16 @@ void SwapBytePairs(std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
 }
 
-FirmwareImage LoadFirmware(FirmwareState& state, WindowOps& window, const std::string& path) {
+FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
+                           const std::string& work_dir) {
   state.FirmwarePath = path;
-  state.LastPath = path;
   state.PicturesFound = false;
 
-  std::vector<uint8_t> bytes = ReadWholeFile(path);
+  std::vector<uint8_t> bytes = files.Read(path);
   state.FirmwareName = BaseName(path);
-  window.SetPanelText(Panel::Firmware, state.FirmwareName);
-  window.AppendLog(std::string(50, '='));
-  window.AppendLog("Binary file loaded: " + state.FirmwareName + ". Analyzing...");
+  listener.FirmwareOpened(state.FirmwareName);
+  listener.Log(std::string(50, '='));
+  listener.Log("Binary file loaded: " + state.FirmwareName + ". Analyzing...");
 
   FirmwareImage image(path, std::move(bytes));
   uint16_t first_word = image.U16(0);
@@ -30,19 +30,19 @@ FirmwareImage LoadFirmware(FirmwareState& state, WindowOps& window, const std::s
     return image;
   }
 
-  window.AppendLog("Firmware is byte-swapped, preparing for anlysis...");
+  listener.Log("Firmware is byte-swapped, preparing for anlysis...");
   state.FirstWord = static_cast<int16_t>(static_cast<uint16_t>(first_word << 8 | first_word >> 8));
   state.ByteSwapped = true;
-  const std::string copy_path = WorkPath(state.TempDir, work_file::kTmpBin);
+  const std::string copy_path = JoinPath(work_dir, work_file::kTmpBin);
   // The copy is made a word at a time: an odd last byte has no partner and
   // its read fails just past the end of the file. The stale copy of an
   // earlier firmware must not survive that.
-  RemoveIfExists(copy_path);
+  files.Remove(copy_path);
   if (image.size() % 2 != 0) image.Need(image.size() - 1, 2);
   std::vector<uint8_t> normalised = std::move(image).TakeBytes();
   SwapBytePairs(normalised);
-  WriteWholeFile(copy_path, normalised);
-  window.AppendLog("Preparing done!");
+  files.Write(copy_path, normalised);
+  listener.Log("Preparing done!");
   return FirmwareImage(path, std::move(normalised));
 }
 

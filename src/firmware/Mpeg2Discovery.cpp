@@ -61,12 +61,11 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
   r.Width = b0 * 16 + b1 / 16;
   r.Height = (b1 % 16) * 256 + b2;
   // Only aspect code 2 with frame-rate code 4 counts as 29.97.
-  state.NtscRate = b3 == 0x24;
-  r.FrameRate = state.NtscRate ? 29.97 : 25.0;
+  r.FrameRate = b3 == 0x24 ? 29.97 : 25.0;
 
   std::optional<int64_t> end = scan.end_codes.Find(t + 8);
   if (!end) {
-    scan.window.AppendLog("Found endless videostream, skipping...");
+    scan.listener.Log("Found endless videostream, skipping...");
     pos = t + 4;
     return Discovery::Skipped;
   }
@@ -90,15 +89,15 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
   }
   state.PicturesFound = true;
   const int n = scan.found + 1;
-  WindowOps& window = scan.window;
-  window.AppendLog("---------------------- Picture #" + std::to_string(n) +
+  AnalysisListener& listener = scan.listener;
+  listener.Log("---------------------- Picture #" + std::to_string(n) +
                    " -----------------------------------");
-  window.AppendLog(StreamFoundLine(r));
-  window.AppendLog(r.GapSize == 0 ? std::string("non-fragmented.")
+  listener.Log(StreamFoundLine(r));
+  listener.Log(r.GapSize == 0 ? std::string("non-fragmented.")
                                   : "fragmented on 0x" + Hex4(static_cast<uint32_t>(r.BlockSize)) +
                                         " blocks with 0x" + Hex4(static_cast<uint32_t>(r.GapSize)) +
                                         " gaps.");
-  window.AppendLog(DataSizeLine(r));
+  listener.Log(DataSizeLine(r));
 
   const Room room = FindAreaEnd(image, r.StreamEnd);
   r.AreaEnd = static_cast<uint32_t>(room.area_end);
@@ -108,7 +107,7 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
     const int64_t e = r.AreaEnd - r.StreamEnd;
     const int64_t last_block_data = r.DataSize - (length / period) * r.BlockSize;
     r.SpareSize = static_cast<int32_t>(e - ((e + last_block_data) / period) * r.GapSize - 2);
-    window.AppendLog(r.SpareSize == 0 ? std::string("No spare space found :(")
+    listener.Log(r.SpareSize == 0 ? std::string("No spare space found :(")
                                       : "Spare space  0x" + Hex4(static_cast<uint32_t>(r.SpareSize)) +
                                             " (" + std::to_string(r.SpareSize) + " bytes) found.");
   }
@@ -122,7 +121,7 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
                                       r.GapSize);
   }
 
-  WriteGridRow(window, n, r);
+  listener.PictureFound(n, r);
   ++scan.found;
   pos = r.AreaEnd & ~int64_t{3};
   return Discovery::Accepted;

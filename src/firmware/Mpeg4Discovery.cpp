@@ -95,8 +95,7 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   const LayerSize layer_size = ReadLayerSize(scan.header.data());
   r.Width = layer_size.width;
   r.Height = layer_size.height;
-  state.NtscRate = r.Height == 480;
-  r.FrameRate = state.NtscRate ? 29.97 : 25.0;
+  r.FrameRate = r.Height == 480 ? 29.97 : 25.0;
 
   // Behind the chunk: the far pointer to it, and before that the size
   // records of its room (the last one counts). Windows are read from
@@ -129,11 +128,11 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   }
   state.PicturesFound = true;
   const int n = scan.found + 1;
-  scan.window.AppendLog("------------------------- Picture #" + std::to_string(n) +
+  scan.listener.Log("------------------------- Picture #" + std::to_string(n) +
                         " --------------------------------");
-  scan.window.AppendLog(StreamFoundLine(r));
-  scan.window.AppendLog(DataSizeLine(r));
-  WriteGridRow(scan.window, n, r);
+  scan.listener.Log(StreamFoundLine(r));
+  scan.listener.Log(DataSizeLine(r));
+  scan.listener.PictureFound(n, r);
   ++scan.found;
   pos = r.StreamEnd & ~int64_t{3};
   return Discovery::Accepted;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/WindowOps.h"
+#include "firmware/AnalysisListener.h"
 #include "firmware/EndCodeSearch.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FirmwareState.h"
@@ -12,15 +12,15 @@
 namespace mirvane {
 
 // What one picture search shares between its steps and the discovery of
-// each picture: the firmware, the window, the number of pictures found so far
+// each picture: the firmware, the listener, the number of pictures found so far
 // and what earlier searches learned.
 struct PictureScan {
-  PictureScan(FirmwareState& s, WindowOps& w, const FirmwareImage& i)
-      : state(s), window(w), image(i), end_codes(i), vo_start_natural(i, 0x00010000u),
+  PictureScan(FirmwareState& s, AnalysisListener& l, const FirmwareImage& i)
+      : state(s), listener(l), image(i), end_codes(i), vo_start_natural(i, 0x00010000u),
         vo_start_swapped(i, 0x01000000u) {}
 
   FirmwareState& state;
-  WindowOps& window;
+  AnalysisListener& listener;
   const FirmwareImage& image;
   int found = 0;  // i: pictures found so far, the index of the next table entry
   EndCodeSearch end_codes;

@@ -38,47 +38,40 @@ class NextCandidate {
 
 class Progress {
  public:
-  Progress(WindowOps& window, int64_t size) : window_(window), size_(size), step_(std::max<int64_t>(1, size / 100)) {}
+  Progress(Listener& listener, int64_t size) : listener_(listener), size_(size), step_(std::max<int64_t>(1, size / 100)) {}
 
   void At(int64_t pos, bool force = false) {
     if (!force && pos < next_) return;
     next_ = pos + step_;
-    window_.SetProgress(static_cast<int>(std::lround(static_cast<double>(pos) * 100.0 / static_cast<double>(size_))));
-    window_.ProcessEvents();
+    listener_.Progress(static_cast<int>(std::lround(static_cast<double>(pos) * 100.0 / static_cast<double>(size_))));
+    listener_.Idle();
   }
 
  private:
-  WindowOps& window_;
+  Listener& listener_;
   int64_t size_;
   int64_t step_;
   int64_t next_ = 0;
 };
 
-void CloseReport(FirmwareState& state, WindowOps& window) {
-  window.AppendLog("Search complete!");
-  ChangeStat(window, state.ImageOpened && state.PicturesFound);
-  if (!state.PicturesFound) {
-    window.AppendLog("Sorry, no pictures found...");
-    window.SetEnabled(Control::PictureGrid, false);
-  } else {
-    window.SetEnabled(Control::PictureGrid, true);
-  }
-  window.SetEnabled(Control::OpenImageButton, state.PicturesFound);
+void CloseReport(const FirmwareState& state, Listener& listener) {
+  listener.Log("Search complete!");
+  if (!state.PicturesFound) listener.Log("Sorry, no pictures found...");
 }
 
 }  // namespace
 
 void ReportTableFull(PictureScan& scan) {
-  scan.window.AppendLog("The picture table is full (" + std::to_string(kPictureTableSize) +
+  scan.listener.Log("The picture table is full (" + std::to_string(kPictureTableSize) +
                         " pictures): the search stops here.");
 }
 
-void SearchPictures(FirmwareState& state, WindowOps& window, const FirmwareImage& image) {
-  window.AppendLog("Search of original pictures...");
-  window.SetGridRowCount(2);
+void SearchPictures(FirmwareState& state, AnalysisListener& listener, const FirmwareImage& image) {
+  listener.Log("Search of original pictures...");
+  listener.SearchStarted();
   state.PictureCount = 0;
-  PictureScan scan(state, window, image);
-  Progress progress(window, image.size());
+  PictureScan scan(state, listener, image);
+  Progress progress(listener, image.size());
   NextCandidate candidates(image);
 
   const int64_t size = image.size();
@@ -108,7 +101,7 @@ void SearchPictures(FirmwareState& state, WindowOps& window, const FirmwareImage
     progress.At(*next);
     p = *next;
   }
-  CloseReport(state, window);
+  CloseReport(state, listener);
 }
 
 }  // namespace mirvane

@@ -15,8 +15,8 @@ int64_t RoundDown16(int64_t v) { return v & ~int64_t{15}; }
 
 }  // namespace
 
-void FindUnoccupiedSpace(FirmwareState& state, WindowOps& window, const FirmwareImage& image) {
-  window.AppendLog("Search of unoccupied space in the flash...");
+void FindUnoccupiedSpace(FirmwareState& state, Listener& listener, const FirmwareImage& image) {
+  listener.Log("Search of unoccupied space in the flash...");
   state.FreeSpaceSize = 0;
   int64_t marker = 0;
   int64_t p = 0;
@@ -62,7 +62,7 @@ void FindUnoccupiedSpace(FirmwareState& state, WindowOps& window, const Firmware
     state.FreeSpaceSize = 0;
     state.FreeSpaceAddr = 0;
   } else {
-    window.AppendLog("Unoccupied space found at 0x" + Hex8(state.FreeSpaceAddr) + ", " +
+    listener.Log("Unoccupied space found at 0x" + Hex8(state.FreeSpaceAddr) + ", " +
                      KiloBytes(state.FreeSpaceSize) + "kB");
   }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/WindowOps.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FirmwareState.h"
+#include "platform/Listener.h"
 
 namespace mirvane {
 
@@ -16,6 +16,6 @@ namespace mirvane {
 // only when the scan ended inside an erased run longer than 256 bytes (the
 // reported area is the longest run seen, which may lie earlier). A region
 // marker without the start-up code withdraws the area.
-void FindUnoccupiedSpace(FirmwareState& state, WindowOps& window, const FirmwareImage& image);
+void FindUnoccupiedSpace(FirmwareState& state, Listener& listener, const FirmwareImage& image);
 
 }  // namespace mirvane

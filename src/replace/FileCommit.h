@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "replace/ReplaceFiles.h"
+#include "platform/Files.h"
 
 namespace mirvane {
 
@@ -22,7 +22,7 @@ namespace mirvane {
 // only the working copy is ahead of it.
 class FileCommit {
  public:
-  explicit FileCommit(ReplaceFiles& files) : files_(files) {}
+  explicit FileCommit(Files& files) : files_(files) {}
   ~FileCommit();
   FileCommit(const FileCommit&) = delete;
   FileCommit& operator=(const FileCommit&) = delete;
@@ -38,7 +38,7 @@ class FileCommit {
     std::string temporary;
     std::string copy;  // the file as it was, for all but the last
   };
-  ReplaceFiles& files_;
+  Files& files_;
   std::vector<Staged> staged_;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/FileIo.h"
+#include "platform/Paths.h"
 
 namespace mirvane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/IoError.h"
+#include "platform/IoError.h"
 
 namespace mirvane {
 

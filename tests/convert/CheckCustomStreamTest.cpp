@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/IoError.h"
+#include "platform/IoError.h"
 #include "convert/CheckCustomStream.h"
 #include "support/FirmwareComposer.h"
 #include "support/RecordingWindow.h"
@@ -35,15 +35,14 @@ TEST(CheckCustomStream, FindsWhereTheStreamStarts) {
   };
   test::TempDir dir;
   for (const Case& c : cases) {
-    test::RecordingWindow window;
     const std::string path = dir.Write("s.mpg", c.bytes);
-    std::optional<NewStream> stream = CheckCustomStream(window, path, c.kind);
+    const StreamCheck check = CheckCustomStream(path, c.kind);
+    const std::optional<NewStream>& stream = check.stream;
     ASSERT_TRUE(stream) << c.name;
     EXPECT_EQ(stream->Path, path) << c.name;
     EXPECT_EQ(stream->Start, c.start) << c.name;
     EXPECT_EQ(stream->Length, static_cast<int32_t>(c.bytes.size()) - c.start) << c.name;
-    EXPECT_TRUE(window.messages.empty()) << c.name;
-    EXPECT_TRUE(window.log.empty()) << c.name;
+    EXPECT_EQ(check.error, "") << c.name;
   }
 }
 
@@ -61,21 +60,15 @@ TEST(CheckCustomStream, RefusesFilesWithoutTheCodesItNeeds) {
   };
   test::TempDir dir;
   for (const Case& c : cases) {
-    test::RecordingWindow window;
-    EXPECT_FALSE(CheckCustomStream(window, dir.Write("s.mpg", c.bytes), c.kind)) << c.name;
-    ASSERT_EQ(window.messages.size(), 1u) << c.name;
-    EXPECT_EQ(window.messages[0].text, c.message);
-    EXPECT_EQ(window.messages[0].caption, "ERROR!");
-    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
-    EXPECT_THAT(window.log, ElementsAre("ERROR! " + c.message)) << c.name;
+    const StreamCheck check = CheckCustomStream(dir.Write("s.mpg", c.bytes), c.kind);
+    EXPECT_FALSE(check.stream) << c.name;
+    EXPECT_EQ(check.error, c.message) << c.name;
   }
 }
 
 TEST(CheckCustomStream, MissingFileIsAnInputOutputError) {
   test::TempDir dir;
-  test::RecordingWindow window;
-  EXPECT_THROW(CheckCustomStream(window, dir.File("none.m2v"), StreamKind::Mpeg2), IoError);
-  EXPECT_TRUE(window.messages.empty());
+  EXPECT_THROW(CheckCustomStream(dir.File("none.m2v"), StreamKind::Mpeg2), IoError);
 }
 
 }  // namespace

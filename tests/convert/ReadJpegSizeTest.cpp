@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/IoError.h"
+#include "platform/IoError.h"
 #include "convert/ReadJpegSize.h"
 #include "support/FirmwareComposer.h"
 #include "support/TempDir.h"

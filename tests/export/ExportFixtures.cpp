@@ -6,8 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/ProcessRunner.h"
-#include "support/RecordingWindow.h"
+#include "platform/ProcessRunner.h"
 
 namespace mirvane::test {
 
@@ -37,11 +36,11 @@ Bytes TgaFile(int width, int height, int depth, bool top_down, const Bytes& pixe
 Bytes FfmpegBgr(const std::string& path) {
   TempDir tools;
   std::filesystem::create_symlink("/usr/bin/ffmpeg", tools.File("ffmpeg"));
-  RecordingWindow window;
-  RunHidden(tools.path(), window,
-            {{"ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+  ProcessRunner runner(tools.path());
+  NullListener quiet;
+  runner.Run({{"ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
                          "bgr24", "-"}}},
-            {.stdout_file = tools.File("frame.bgr")});
+             {.stdout_file = tools.File("frame.bgr")}, quiet);
   return tools.Read("frame.bgr");
 }
 

@@ -7,12 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/FileIo.h"
+#include "platform/FileIo.h"
 #include "export/ExportFixtures.h"
 #include "export/TgaDecoder.h"
 #include "export/TgaPreview.h"
-#include "export/ViewCommand.h"
+#include "commands/ViewPicture.h"
+#include "platform/ProcessRunner.h"
 #include "support/RecordingWindow.h"
+#include "support/TestSession.h"
 #include "support/RunProgram.h"
 
 namespace mirvane {
@@ -68,12 +70,11 @@ class RealDecoderTest : public ::testing::Test {
 };
 
 TEST_F(RealDecoderTest, DecodesAnUncompressed24BitPictureOfTheStreamsSize) {
-  FirmwareState state;
-  state.AppDir = MIRVANE_BUILD_DIR;
+  ProcessRunner runner(MIRVANE_BUILD_DIR);
   for (const RealStream& s : kMpeg2Streams) {
     test::RecordingWindow window;
     const std::string stream = std::string(MIRVANE_TEST_DATA) + "/" + s.file;
-    DecodeToTga(state, window, stream, files.File(s.file));
+    DecodeToTga(runner, window, stream, files.File(s.file));
     const Bytes tga = files.Read(s.file + ".tga");
     ASSERT_GE(tga.size(), 18u) << s.file;
     EXPECT_EQ(tga[2], 2) << "uncompressed true-colour";
@@ -84,9 +85,9 @@ TEST_F(RealDecoderTest, DecodesAnUncompressed24BitPictureOfTheStreamsSize) {
 }
 
 TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
-  FirmwareState state;
-  state.AppDir = MIRVANE_BUILD_DIR;
-  state.TempDir = files.path();
+  test::TestSession t;
+  Session& session = t.session;
+  FirmwareState& state = session.firmware;
   state.FirmwarePath = files.Write("fw.bin", ComposedFirmware());
   test::RecordingWindow window;
   // The records as the analysis would fill them.
@@ -104,8 +105,8 @@ TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
   ntsc.BlockSize = 28283;
 
   for (int k = 0; k < 2; ++k) {
-    state.SelectedPicture = k;
-    View1Click(state, window);
+    session.selected = k;
+    ViewPicture(session, window);
   }
   ASSERT_EQ(window.previews.size(), 2u);
   EXPECT_THAT(window.messages, ::testing::IsEmpty());

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/FileIo.h"
+#include "platform/FileIo.h"
 #include "support/FirmwareComposer.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
@@ -24,18 +24,9 @@ enum class Kind { Mpeg2, Mpeg4 };
 // Extracts the picture of `record` from the firmware, stored as composed or
 // byte-swapped, and returns the file written.
 Bytes Extract(Kind kind, const Bytes& firmware, const PictureRecord& record, bool byte_swapped) {
-  test::TempDir dir;
-  FirmwareState state;
-  state.Pictures[3] = record;
-  state.SelectedPicture = 3;
-  state.ByteSwapped = byte_swapped;
   const FirmwareImage image("fw.bin", byte_swapped ? test::Swapped(firmware) : firmware);
-  const std::string out = dir.File("out");
-  if (kind == Kind::Mpeg2)
-    ExtractMpeg2Stream(state, image, out);
-  else
-    ExtractMpeg4Stream(state, image, out);
-  return ReadWholeFile(out);
+  return kind == Kind::Mpeg2 ? ExtractMpeg2Stream(record, byte_swapped, image)
+                             : ExtractMpeg4Stream(record, byte_swapped, image);
 }
 
 PictureRecord Mpeg2Record(const test::Mpeg2Placement& placed, int32_t gap, int32_t block) {
@@ -102,19 +93,14 @@ TEST(ExtractMpeg2StreamTest, ReadPastTheEndNamesFileAndOffsetAndWritesNothing) {
   r.StreamEnd = 0x1010;
   r.BlockSize = 0x110;
   for (bool swapped : {false, true}) {
-    test::TempDir dir;
-    FirmwareState state;
-    state.Pictures[0] = r;
-    state.ByteSwapped = swapped;
     try {
-      ExtractMpeg2Stream(state, FirmwareImage("fw.bin", fw.bytes()), dir.File("out.m2v"));
+      ExtractMpeg2Stream(r, swapped, FirmwareImage("fw.bin", fw.bytes()));
       ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), "fw.bin");
       // Byte-swapped, normalised byte 0x1000 is the file's byte 0x1001.
       EXPECT_EQ(e.offset(), swapped ? 0x1001 : 0x1000);
     }
-    EXPECT_FALSE(FileExists(dir.File("out.m2v"))) << "an existing output is replaced only by a whole stream";
   }
 }
 

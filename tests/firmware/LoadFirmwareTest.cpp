@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/FileIo.h"
-#include "app/WorkDir.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
 #include "firmware/AnalyseFirmware.h"
 #include "support/FirmwareComposer.h"
+#include "platform/DiskFiles.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
 
@@ -18,14 +20,17 @@ using ::testing::ElementsAre;
 
 class LoadFirmwareTest : public ::testing::Test {
  protected:
-  LoadFirmwareTest() { state.TempDir = work.path(); }
-
-  std::string TmpBin() const { return WorkPath(work.path(), "$tmp.bin"); }
+  std::string TmpBin() const { return JoinPath(work.path(), "$tmp.bin"); }
 
   test::TempDir files;
   test::TempDir work;
   FirmwareState state;
   test::RecordingWindow window;
+  DiskFiles disk;
+
+  FirmwareImage Load(const std::string& path) {
+    return LoadFirmware(state, window.Analysis(), disk, path, work.path());
+  }
 };
 
 TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
@@ -41,7 +46,7 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
     Bytes bytes = {c.start[0], c.start[1], 0x11, 0x22, 0x33, 0x44};
     const std::string path = files.Write("fw.bin", bytes);
     RemoveIfExists(TmpBin());
-    FirmwareImage image = LoadFirmware(state, window, path);
+    FirmwareImage image = Load(path);
     EXPECT_EQ(state.ByteSwapped, c.swapped);
     EXPECT_EQ(static_cast<uint16_t>(state.FirstWord), c.first_word);
     EXPECT_EQ(image.bytes(), c.swapped ? test::Swapped(bytes) : bytes);
@@ -56,11 +61,10 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
 TEST_F(LoadFirmwareTest, LogsTheLoadingAndSetsNamesAndPanel) {
   const std::string path = files.Write("dump.v2.bin", {0xA1, 0xFA, 0, 0});
   state.PicturesFound = true;
-  LoadFirmware(state, window, path);
+  Load(path);
   EXPECT_THAT(window.log, ElementsAre(std::string(50, '='), "Binary file loaded: dump.v2.bin. Analyzing...",
                                       "Firmware is byte-swapped, preparing for anlysis...", "Preparing done!"));
   EXPECT_EQ(state.FirmwarePath, path);
-  EXPECT_EQ(state.LastPath, path);
   EXPECT_EQ(state.FirmwareName, "dump.v2.bin");
   EXPECT_EQ(window.panels[Panel::Firmware], "dump.v2.bin");
   EXPECT_FALSE(state.PicturesFound);
@@ -80,7 +84,7 @@ TEST_F(LoadFirmwareTest, ReadsPastTheEndAreErrorsNamingFileAndOffset) {
     window.log.clear();
     const std::string path = files.Write("bad.bin", c.bytes);
     try {
-      LoadFirmware(state, window, path);
+      Load(path);
       ADD_FAILURE() << "no error for " << c.bytes.size() << " bytes";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), path);
@@ -91,15 +95,15 @@ TEST_F(LoadFirmwareTest, ReadsPastTheEndAreErrorsNamingFileAndOffset) {
 }
 
 TEST_F(LoadFirmwareTest, MissingFilesAndDirectoriesAreErrors) {
-  EXPECT_THROW(LoadFirmware(state, window, files.File("missing.bin")), IoError);
-  EXPECT_THROW(LoadFirmware(state, window, files.path()), IoError);
+  EXPECT_THROW(Load(files.File("missing.bin")), IoError);
+  EXPECT_THROW(Load(files.path()), IoError);
   EXPECT_TRUE(window.log.empty());
 }
 
 TEST_F(LoadFirmwareTest, AnOddSwappedFileDoesNotLeaveAnEarlierCopyBehind) {
-  LoadFirmware(state, window, files.Write("a.bin", {0xA1, 0xFA, 1, 2}));
+  Load(files.Write("a.bin", {0xA1, 0xFA, 1, 2}));
   ASSERT_TRUE(FileExists(TmpBin()));
-  EXPECT_THROW(LoadFirmware(state, window, files.Write("b.bin", {0xA1, 0xFA, 1})), IoError);
+  EXPECT_THROW(Load(files.Write("b.bin", {0xA1, 0xFA, 1})), IoError);
   EXPECT_FALSE(FileExists(TmpBin()));
 }
 

@@ -3,7 +3,9 @@
 
 #include "firmware/PictureSearch.h"
 #include "support/FirmwareComposer.h"
+#include "commands/Presentation.h"
 #include "support/RecordingWindow.h"
+#include "support/TestSession.h"
 #include "support/SyntheticStreams.h"
 
 namespace mirvane {
@@ -26,10 +28,16 @@ Bytes Gap(size_t size) {
 
 class Mpeg2DiscoveryTest : public ::testing::Test {
  protected:
-  void Search(const Bytes& bytes) { SearchPictures(state, window, FirmwareImage("fw.bin", bytes)); }
+  // The search, then the controls as the command sets them after it.
+  void Search(const Bytes& bytes) {
+    SearchPictures(state, window.Analysis(), FirmwareImage("fw.bin", bytes));
+    ShowAnalysisDone(window, session);
+  }
   const PictureRecord& Picture(int k) const { return state.Pictures[static_cast<size_t>(k)]; }
 
-  FirmwareState state;
+  test::TestSession t;
+  Session& session = t.session;
+  FirmwareState& state = session.firmware;
   test::RecordingWindow window;
 };
 
@@ -63,7 +71,6 @@ TEST_F(Mpeg2DiscoveryTest, FrameRateIs2997OnlyForTheByte24) {
     Search(fw.bytes());
     const bool ntsc = rate == 0x24;
     EXPECT_EQ(Picture(0).FrameRate, ntsc ? 29.97 : 25.0);
-    EXPECT_EQ(state.NtscRate, ntsc);
     EXPECT_EQ(window.log[2], std::string("MPEG2 Video 720x480 ") + (ntsc ? "29.97" : "25.00") +
                                  " fps stream found at 0x00001000 - 0x00001064,");
   }
@@ -233,7 +240,7 @@ TEST_F(Mpeg2DiscoveryTest, StreamFollowedOnlyByZerosIsAReadErrorAfterItsLines) {
 
 TEST_F(Mpeg2DiscoveryTest, NoPicturesClosesWithItsReport) {
   FirmwareComposer fw(0x1000, 0x11);
-  state.ImageOpened = true;
+  session.image_opened = true;
   Search(fw.bytes());
   EXPECT_THAT(window.log, ElementsAre("Search of original pictures...", "Search complete!", "Sorry, no pictures found..."));
   EXPECT_FALSE(window.enabled[Control::PictureGrid]);

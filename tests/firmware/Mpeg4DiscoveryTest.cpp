@@ -27,7 +27,7 @@ class Mpeg4DiscoveryTest : public ::testing::Test {
  protected:
   void Search(const Bytes& bytes) {
     window.log.clear();
-    SearchPictures(state, window, FirmwareImage("fw.bin", bytes));
+    SearchPictures(state, window.Analysis(), FirmwareImage("fw.bin", bytes));
   }
   const PictureRecord& Picture(int k) const { return state.Pictures[static_cast<size_t>(k)]; }
 
@@ -71,7 +71,6 @@ TEST_F(Mpeg4DiscoveryTest, SwappedChunkIsReadPairwise) {
   EXPECT_EQ(r.Width, 640);
   EXPECT_EQ(r.Height, 480);
   EXPECT_EQ(r.FrameRate, 29.97);
-  EXPECT_TRUE(state.NtscRate);
   EXPECT_EQ(r.StreamEnd, chunk.stream_end);
   EXPECT_EQ(r.StreamEnd % 2, 0u);
 }

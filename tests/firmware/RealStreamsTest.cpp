@@ -5,6 +5,7 @@
 
 #include "firmware/AnalyseFirmware.h"
 #include "support/FirmwareComposer.h"
+#include "platform/DiskFiles.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
 
@@ -40,9 +41,9 @@ TEST(RealStreams, MixedFirmwareNaturalAndByteSwapped) {
     // A byte-swapped dump of the same flash analyses to the same records.
     test::TempDir files, work;
     FirmwareState state;
-    state.TempDir = work.path();
     test::RecordingWindow window;
-    AnalyseFirmware(state, window, files.Write("fw.bin", swapped ? test::Swapped(fw.bytes()) : fw.bytes()));
+    DiskFiles disk;
+    AnalyseFirmware(state, window.Analysis(), disk, files.Write("fw.bin", swapped ? test::Swapped(fw.bytes()) : fw.bytes()), work.path());
     EXPECT_EQ(state.ByteSwapped, swapped);
     ASSERT_EQ(state.PictureCount, 4);
     const PictureRecord* p = state.Pictures.data();

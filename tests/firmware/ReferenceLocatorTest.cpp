@@ -106,7 +106,7 @@ TEST(ReferenceLocatorSearch, SecondCallUsesThePreviousPicturesPage) {
   FirmwareState state;
   state.FlashSegmentBase = 0x4000;
   test::RecordingWindow window;
-  SearchPictures(state, window, FirmwareImage("fw.bin", fw.bytes()));
+  SearchPictures(state, window.Analysis(), FirmwareImage("fw.bin", fw.bytes()));
   ASSERT_EQ(state.PictureCount, 2);
   EXPECT_EQ(state.Pictures[0].RefRecordAddr, 0u);
   EXPECT_EQ(state.Pictures[1].RefRecordAddr, 0x30100u);

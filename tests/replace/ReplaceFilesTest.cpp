@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "ReplaceFixture.h"
-#include "app/FileIo.h"
-#include "app/IoError.h"
+#include "platform/FileIo.h"
+#include "platform/IoError.h"
 #include "firmware/AnalyseFirmware.h"
-#include "replace/DiskFiles.h"
+#include "platform/DiskFiles.h"
 #include "support/SyntheticStreams.h"
 
 namespace mirvane::test {
@@ -119,8 +119,7 @@ TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
   ::chmod(real.c_str(), 0640);
   std::filesystem::create_symlink("real.bin", files.File("link.bin"));
   firmware = files.File("link.bin");
-  state.TempDir = work.path();
-  AnalyseFirmware(state, window, firmware);
+  AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir);
   Choose("new.m2v", ReadTestData("small_176x144.m2v"));
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
 
@@ -148,7 +147,7 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
       Load(c.name, c.firmware);
       Choose("new.m2v", stream);
       const auto files_before = Snapshot(files.path());
-      const auto work_before = Snapshot(work.path());
+      const auto work_before = Snapshot(t.work.path());
       const uint32_t free_before = state.FreeSpaceAddr;
       FailingFiles failing({fail_at});
       try {
@@ -159,7 +158,7 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
       } catch (const IoError&) {
       }
       EXPECT_EQ(Snapshot(files.path()), files_before);
-      EXPECT_EQ(Snapshot(work.path()), work_before);
+      EXPECT_EQ(Snapshot(t.work.path()), work_before);
       EXPECT_EQ(state.FreeSpaceAddr, free_before);
       EXPECT_THAT(window.log, Not(Contains(kCompleted)));
       EXPECT_TRUE(window.messages.empty());
@@ -180,7 +179,7 @@ TEST_F(ReplaceFilesTest, WhenPuttingBackFailsTheOldContentStaysInItsCopy) {
   FailingFiles failing({8, 9});
   EXPECT_THROW(Replace(false, false, failing), IoError);
   EXPECT_EQ(FirmwareBytes(), Swapped(f.fw.bytes()));
-  const auto work_now = Snapshot(work.path());
+  const auto work_now = Snapshot(t.work.path());
   ASSERT_EQ(work_now.size(), 2u);
   EXPECT_NE(work_now.at("$tmp.bin"), f.fw.bytes());
   EXPECT_EQ(std::next(work_now.begin())->second, f.fw.bytes()) << "the kept copy";

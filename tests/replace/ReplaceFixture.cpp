@@ -1,10 +1,12 @@
 #include "ReplaceFixture.h"
 
-#include "app/FileIo.h"
-#include "app/WorkDir.h"
-#include "convert/OpenImageCommand.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
+#include "commands/ChooseReplacement.h"
+#include "commands/ReplacePicture.h"
 #include "firmware/AnalyseFirmware.h"
-#include "replace/DiskFiles.h"
+#include "platform/DiskFiles.h"
 
 namespace mirvane::test {
 
@@ -78,41 +80,45 @@ size_t ExpectMpeg2Write(Bytes& fw, size_t at, bool moved, const Bytes& gap, size
 void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
   firmware = files.Write(name, bytes);
   state = FirmwareState{};
-  state.TempDir = work.path();
-  AnalyseFirmware(state, window, firmware);
+  AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir);
   ASSERT_GE(state.PictureCount, row);
-  state.SelectedPicture = row - 1;
+  session.selected = row - 1;
 }
 
 void ReplaceTest::Choose(const std::string& name, const Bytes& bytes) {
   window.dialog_answers[Dialog::OpenImage].push_back(files.Write(name, bytes));
-  Button1Click(state, window);
+  ChooseReplacement(session, window);
 }
 
-ReplaceOutcome ReplaceTest::Replace(bool move, bool force) {
-  DiskFiles disk;
-  return Replace(move, force, disk);
-}
+ReplaceOutcome ReplaceTest::Replace(bool move, bool force) { return Replace(move, force, t.files); }
 
-ReplaceOutcome ReplaceTest::Replace(bool move, bool force, ReplaceFiles& replace_files) {
-  window.answers["Move picture?"] = move;
-  window.answers["Confirmation"] = force;
+ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
+  window.answers[Question::MoveIntoFreeSpace] = move;
+  window.answers[Question::ReplaceWithLongerStream] = force;
   window.log.clear();
   window.questions.clear();
   window.messages.clear();
-  return Button3Click(state, window, replace_files);
+  // The same session, working through the given files.
+  Session with_files(through, t.runner, session.work_dir);
+  with_files.firmware = state;
+  with_files.selected = session.selected;
+  with_files.source = session.source;
+  with_files.image_opened = session.image_opened;
+  with_files.options = session.options;
+  const ReplaceOutcome outcome = ReplacePicture(with_files, window);
+  state = with_files.firmware;
+  return outcome;
 }
 
 FirmwareState ReplaceTest::Reanalyse() {
   FirmwareState fresh;
-  fresh.TempDir = work.path();
-  RecordingWindow quiet;
-  AnalyseFirmware(fresh, quiet, firmware);
+  NullAnalysisListener quiet;
+  AnalyseFirmware(fresh, quiet, t.files, firmware, session.work_dir);
   return fresh;
 }
 
 Bytes ReplaceTest::FirmwareBytes() const { return files.Read(BaseName(firmware)); }
 
-std::string ReplaceTest::WorkingCopy() const { return WorkPath(work.path(), work_file::kTmpBin); }
+std::string ReplaceTest::WorkingCopy() const { return JoinPath(session.work_dir, work_file::kTmpBin); }
 
 }  // namespace mirvane::test

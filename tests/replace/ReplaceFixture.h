@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "firmware/FirmwareState.h"
-#include "replace/ReplaceCommand.h"
+#include "commands/ReplacePicture.h"
 #include "support/FirmwareComposer.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 
 namespace mirvane::test {
 
@@ -73,7 +74,7 @@ class ReplaceTest : public ::testing::Test {
   void Choose(const std::string& name, const Bytes& bytes);
   // Clicks Replace Image with these answers; the log holds only its lines.
   ReplaceOutcome Replace(bool move, bool force);
-  ReplaceOutcome Replace(bool move, bool force, ReplaceFiles& files);
+  ReplaceOutcome Replace(bool move, bool force, Files& through);
   // A new analysis of the firmware file as it is now, in a state of its own.
   FirmwareState Reanalyse();
 
@@ -81,8 +82,9 @@ class ReplaceTest : public ::testing::Test {
   std::string WorkingCopy() const;
 
   TempDir files;
-  TempDir work;
-  FirmwareState state;
+  TestSession t;
+  Session& session = t.session;
+  FirmwareState& state = session.firmware;
   RecordingWindow window;
   std::string firmware;
 };

@@ -25,7 +25,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
 
   Load("fw.bin", f.fw.bytes(), 2);
   Choose("new.m2v", pal);
-  window.checked.erase(Choice::UseSpareSpace);
+  session.options.use_spare = false;
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::NoResult);
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash..."));
@@ -39,7 +39,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
             "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?");
   EXPECT_TRUE(window.messages.empty());
 
-  window.checked.insert(Choice::UseSpareSpace);
+  session.options.use_spare = true;
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.ntsc.stream_start, false, {}, 0, pal, f.ntsc.area_end);
@@ -49,7 +49,6 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_EQ(window.messages[0].caption, "Completed!");
   EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!");
   EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(state.ImagePath, files.File("new.m2v"));
 
   const FirmwareState again = Reanalyse();
   const PictureRecord& r = again.Pictures[1];
@@ -185,7 +184,7 @@ TEST_F(ReplaceMpeg2Test, TwoMovesInOneRunDoNotOverlap) {
   Load("fw.bin", f.fw.bytes());
   Choose("first.m2v", first);
   ASSERT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
-  state.SelectedPicture = 1;  // the contiguous NTSC picture
+  session.selected = 1;  // the contiguous NTSC picture
   Choose("second.m2v", second);
   ASSERT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/IoError.h"
+#include "platform/IoError.h"
 #include "replace/WriteStream.h"
 #include "support/FirmwareComposer.h"
 

@@ -31,9 +31,10 @@ std::optional<std::string> RecordingWindow::ShowSaveDialog(Dialog dialog, const 
   return path;
 }
 
-bool RecordingWindow::AskYesNo(const std::string& text, const std::string& caption) {
-  questions.push_back({text, caption});
-  auto it = answers.find(caption);
+bool RecordingWindow::Ask(Question question) {
+  const QuestionText asked = TextOf(question);
+  questions.push_back({asked.text, asked.caption});
+  auto it = answers.find(question);
   return it != answers.end() && it->second;
 }
 

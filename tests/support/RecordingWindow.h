@@ -2,25 +2,26 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/WindowOps.h"
+#include "commands/Presentation.h"
+#include "commands/Window.h"
 
 namespace mirvane::test {
 
 // A window that records what the commands do to it and answers dialogs and
 // questions from scripted answers (No and cancel when nothing is scripted).
-class RecordingWindow : public WindowOps {
+class RecordingWindow : public Window {
  public:
   struct Message {
     std::string text;
     std::string caption;
     MessageIcon icon;
   };
-  struct Question {
+  struct Asked {
     std::string text;
     std::string caption;
   };
@@ -31,12 +32,11 @@ class RecordingWindow : public WindowOps {
   int grid_rows = 0;
   std::map<std::pair<int, int>, std::string> cells;  // (column, row)
   std::vector<Message> messages;
-  std::vector<Question> questions;
+  std::vector<Asked> questions;
   std::vector<int> progress;
-  std::set<Choice> checked{Choice::UseSpareSpace, Choice::Color24Bit, Choice::NoRotate};
   // Scripted answers, used in order; a dialog without one is cancelled.
   std::map<Dialog, std::deque<std::string>> dialog_answers;
-  std::map<std::string, bool> answers;  // by caption; default No
+  std::map<mirvane::Question, bool> answers;  // default No
   // Filter and default name of the latest dialog of each kind.
   std::map<Dialog, std::pair<std::string, std::string>> dialogs_shown;
   std::vector<PreviewPicture> previews;    // in the order they were shown
@@ -45,24 +45,31 @@ class RecordingWindow : public WindowOps {
   // The grid row's five cells joined by a TAB.
   std::string Row(int row) const;
 
-  void AppendLog(const std::string& line) override { log.push_back(line); }
+  // What the analysis reports, presented in this window as the commands do.
+  AnalysisPresenter& Analysis() {
+    presenter_ = std::make_unique<AnalysisPresenter>(*this);
+    return *presenter_;
+  }
+
+  void Log(const std::string& line) override { log.push_back(line); }
+  void Progress(int percent) override { progress.push_back(percent); }
+  void Idle() override {}
   void SetPanelText(Panel panel, const std::string& text) override { panels[panel] = text; }
   void SetEnabled(Control control, bool on) override { enabled[control] = on; }
   void SetGridRowCount(int rows) override { grid_rows = rows; }
   void SetGridCell(int column, int row, const std::string& text) override { cells[{column, row}] = text; }
-  bool IsChecked(Choice choice) override { return checked.count(choice) != 0; }
-  void SetProgress(int percent) override { progress.push_back(percent); }
-  void ProcessEvents() override {}
-  void RepaintNow() override {}
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  bool Ask(mirvane::Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
     messages.push_back({text, caption, icon});
   }
   void ShowPreview(const PreviewPicture& picture) override { previews.push_back(picture); }
   void OpenWithDesktop(const std::string& path) override { opened_files.push_back(path); }
+
+ private:
+  std::unique_ptr<AnalysisPresenter> presenter_;
 };
 
 }  // namespace mirvane::test

@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "firmware/Mpeg4FileHeader.h"
+
 namespace tools {
 
 // The fixed stream header the firmware tool expects in front of the video
 // object: visual object sequence start with profile_and_level_indication F5
 // (Advanced Simple @ level 5), then the visual object header of a plain
-// video object (no identifier, no signal type).
-inline constexpr std::array<uint8_t, 10> kMpeg4FixedHeader = {0x00, 0x00, 0x01, 0xB0, 0xF5,
-                                                              0x00, 0x00, 0x01, 0xB5, 0x09};
+// video object (no identifier, no signal type). The same bytes the export
+// writes in front of an extracted chunk.
+inline constexpr const auto& kMpeg4FixedHeader = mirvane::kMpeg4FileHeader;
 
 // The reader of these pictures keeps 64 bytes from the first byte of the video
 // object layer start code up to the last byte of the first video object plane

@@ -1,0 +1,26 @@
+#include "cli/CliSession.h"
+
+#include <iostream>
+
+#include "commands/OpenFirmware.h"
+
+namespace mirvane::cli {
+
+CliSession::CliSession(const std::string& tools_dir, bool print_log) : disk_(tools_dir), window_(print_log) {}
+
+void CliSession::Analyse(const std::string& firmware) {
+  window_.AnswerDialog(Dialog::OpenFirmware, firmware);
+  OpenFirmware(session(), window_);
+}
+
+bool CliSession::SelectRow(int n) {
+  const int count = session().firmware.PictureCount;
+  if (n < 1 || n > count) {
+    std::cerr << "mirvane-cli: the firmware has no picture " << n << " (it lists " << count << ")\n";
+    return false;
+  }
+  session().selected = n - 1;
+  return true;
+}
+
+}  // namespace mirvane::cli

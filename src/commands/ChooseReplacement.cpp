@@ -1,0 +1,40 @@
+#include "commands/ChooseReplacement.h"
+
+#include "commands/Presentation.h"
+#include "convert/ReadJpegSize.h"
+#include "platform/Paths.h"
+
+namespace mirvane {
+
+void ChooseReplacement(Session& session, Window& window) {
+  const bool mpeg2 = session.Selected().Kind == StreamKind::Mpeg2;
+  const std::optional<std::string> path =
+      window.ShowOpenDialog(Dialog::OpenImage, mpeg2 ? kMpeg2ImageFilter : kMpeg4ImageFilter);
+  if (!path) return;
+
+  const std::string extension = AsciiUpper(Extension(*path));
+  ReplacementSource source{*path};
+  std::string prefix;
+  if (extension != ".JPG" && extension != ".JPEG") {
+    source.Kind = ReplacementSource::SourceKind::CustomStream;
+    prefix = "MPEG file: ";
+    window.Log("Custom MPEG file opened.");
+  } else {
+    const JpegSize size = ReadJpegSize(*path);
+    if (!size.Valid) {
+      window.ShowMessage("JPEG file corrupted!", "ERROR!", MessageIcon::Error);
+      return;
+    }
+    source.Kind = ReplacementSource::SourceKind::JpegPicture;
+    source.Width = size.Width;
+    source.Height = size.Height;
+    prefix = "JPEG " + std::to_string(size.Width) + "x" + std::to_string(size.Height) + ": ";
+    window.Log("JPEG Image opened.");
+  }
+
+  session.source = std::move(source);
+  session.image_opened = true;
+  ShowSourceChosen(window, session, prefix + BaseName(*path));
+}
+
+}  // namespace mirvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "commands/Session.h"
+#include "commands/Window.h"
+
+namespace mirvane {
+
+// The Open Image dialog's filters, by the kind of the selected picture; the
+// JPEG entry comes first, so the dialog starts on it.
+inline constexpr const char* kMpeg2ImageFilter =
+    "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG2 video (*.m2v;*.mpg; *.mpeg)|*.m2v;*.mpg;*.mpeg";
+inline constexpr const char* kMpeg4ImageFilter =
+    "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG4 video (*.m4v;*.mpg; *.mpeg)|*.m4v;*.mpg;*.mpeg";
+
+// "Open Image file": asks for the replacement file. A name ending in .jpg or
+// .jpeg (any case) is a JPEG picture and must pass ReadJpegSize, else
+// "JPEG file corrupted!" and nothing changes; any other name is a ready-made
+// stream, not opened here. An accepted file becomes the session's source,
+// sets image_opened, the source panel, the two option groups (enabled for a
+// JPEG only) and "Replace Image". A cancelled dialog changes nothing.
+void ChooseReplacement(Session& session, Window& window);
+
+}  // namespace mirvane

@@ -1,0 +1,15 @@
+#include "commands/DiskSession.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace mirvane {
+
+std::string ResolveToolsDir(const std::string& given) {
+  std::error_code ec;
+  if (given.empty()) return std::filesystem::current_path(ec).string();
+  const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+  return ec ? given : absolute.lexically_normal().string();
+}
+
+}  // namespace mirvane

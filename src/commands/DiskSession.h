@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "commands/Session.h"
+#include "platform/DiskFiles.h"
+#include "platform/ProcessRunner.h"
+#include "platform/WorkDir.h"
+
+namespace mirvane {
+
+// Where the external programs are looked for: the directory given by the
+// user (made absolute), else the current directory at start-up.
+std::string ResolveToolsDir(const std::string& given);
+
+// A session on the real system: its own private work directory (gone with
+// the object), the disk's files and the programs of the tools directory.
+class DiskSession {
+ public:
+  // `tools_dir` as the user gave it; see ResolveToolsDir.
+  explicit DiskSession(const std::string& tools_dir)
+      : runner_(ResolveToolsDir(tools_dir)), session_(files_, runner_, work_dir_.path()) {}
+
+  Session& session() { return session_; }
+  const std::string& tools_dir() const { return runner_.tools_dir(); }
+
+ private:
+  WorkDir work_dir_;
+  DiskFiles files_;
+  ProcessRunner runner_;
+  Session session_;
+};
+
+}  // namespace mirvane

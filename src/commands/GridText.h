@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "firmware/PictureRecord.h"
+
+namespace mirvane {
+
+inline constexpr int kGridColumns = 5;
+
+// The five cells of picture row `row` (from 1): the number with "*" when the
+// firmware's pointer to the picture is known, the kind, size and frame rate,
+// the stream's offset, the data size and the spare size.
+std::array<std::string, kGridColumns> GridRow(int row, const PictureRecord& record);
+
+}  // namespace mirvane

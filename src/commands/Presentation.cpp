@@ -1,0 +1,44 @@
+#include "commands/Presentation.h"
+
+#include "commands/GridText.h"
+
+namespace mirvane {
+
+void EnableReplace(Window& window, bool enable) {
+  window.SetEnabled(Control::ReplaceButton, enable);
+  window.SetEnabled(Control::UseSpareCheckBox, enable);
+}
+
+void ShowAnalysisDone(Window& window, const Session& session) {
+  const bool found = session.firmware.PicturesFound;
+  EnableReplace(window, session.image_opened && found);
+  window.SetEnabled(Control::PictureGrid, found);
+  window.SetEnabled(Control::OpenImageButton, found);
+}
+
+void ShowAnalysisFailed(Window& window) {
+  EnableReplace(window, false);
+  window.SetEnabled(Control::OpenImageButton, false);
+}
+
+void ShowSourceChosen(Window& window, const Session& session, const std::string& panel_text) {
+  const bool jpeg = session.source.Kind == ReplacementSource::SourceKind::JpegPicture;
+  window.SetEnabled(Control::ColorGroup, jpeg);
+  window.SetEnabled(Control::OrientationGroup, jpeg);
+  EnableReplace(window, session.image_opened && session.firmware.PicturesFound);
+  window.SetPanelText(Panel::Source, panel_text);
+}
+
+void AnalysisPresenter::FirmwareOpened(const std::string& name) { window_.SetPanelText(Panel::Firmware, name); }
+
+void AnalysisPresenter::SearchStarted() { window_.SetGridRowCount(2); }
+
+void AnalysisPresenter::PictureFound(int row, const PictureRecord& record) {
+  // The grid always has its first picture row; later ones are added.
+  if (row > 1) window_.SetGridRowCount(row + 1);
+  const auto cells = GridRow(row, record);
+  for (int column = 0; column < kGridColumns; ++column)
+    window_.SetGridCell(column, row, cells[static_cast<size_t>(column)]);
+}
+
+}  // namespace mirvane

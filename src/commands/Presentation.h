@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "commands/Session.h"
+#include "commands/Window.h"
+#include "firmware/AnalysisListener.h"
+
+namespace mirvane {
+
+// The enabling rules of the workflow, in one place.
+
+// The only place that changes "Replace Image" and "Use Spare space".
+void EnableReplace(Window& window, bool enable);
+
+// After a completed analysis: the grid and "Open Image file" follow whether
+// pictures were found, "Replace Image" whether a source is also chosen.
+void ShowAnalysisDone(Window& window, const Session& session);
+
+// After a failed analysis: the table no longer describes the file now named
+// by FirmwarePath, so nothing that acts on it stays enabled.
+void ShowAnalysisFailed(Window& window);
+
+// After a replacement source was accepted: the colour and orientation options
+// apply to a JPEG only.
+void ShowSourceChosen(Window& window, const Session& session, const std::string& panel_text);
+
+// Presents what the analysis reports: log, progress and idle moments go to
+// the window, the firmware's name to its panel and each picture to its grid
+// row.
+class AnalysisPresenter : public AnalysisListener {
+ public:
+  explicit AnalysisPresenter(Window& window) : window_(window) {}
+
+  void Log(const std::string& line) override { window_.Log(line); }
+  void Progress(int percent) override { window_.Progress(percent); }
+  void Idle() override { window_.Idle(); }
+  void FirmwareOpened(const std::string& name) override;
+  void SearchStarted() override;
+  void PictureFound(int row, const PictureRecord& record) override;
+
+ private:
+  Window& window_;
+};
+
+}  // namespace mirvane

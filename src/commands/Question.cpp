@@ -1,0 +1,18 @@
+#include "commands/Question.h"
+
+namespace mirvane {
+
+QuestionText TextOf(Question question) {
+  switch (question) {
+    case Question::MoveIntoFreeSpace:
+      return {"This image can be moved into unoccupied place in the flash.\rThis can improve picture quality. Do "
+              "You want to proceed?",
+              "Move picture?"};
+    case Question::ReplaceWithLongerStream:
+      return {"This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?",
+              "Confirmation"};
+  }
+  return {"", ""};
+}
+
+}  // namespace mirvane

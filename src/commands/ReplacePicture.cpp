@@ -1,0 +1,92 @@
+#include "commands/ReplacePicture.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/CheckCustomStream.h"
+#include "convert/JpegConversion.h"
+#include "platform/IoError.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
+#include "replace/ApplyReplacement.h"
+#include "replace/Room.h"
+
+namespace mirvane {
+namespace {
+
+// The stream's bytes, which must still be those that were measured.
+std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream) {
+  std::vector<uint8_t> bytes = files.Read(stream.Path);
+  if (bytes.size() != static_cast<size_t>(stream.Start) + static_cast<size_t>(stream.Length))
+    throw IoError(stream.Path, std::nullopt, "the file changed after it was checked");
+  bytes.erase(bytes.begin(), bytes.begin() + stream.Start);
+  return bytes;
+}
+
+std::optional<NewStream> ConvertSource(Session& session, Window& window, const PictureRecord& picture,
+                                       int32_t room) {
+  const ConversionRequest request{session.source.Path, session.work_dir, picture, room,
+                                  session.options.conversion};
+  const ConversionResult result = ConvertJpeg(request, session.runner, session.files, window);
+  switch (result.outcome) {
+    case ConversionResult::Outcome::Converted:
+      return result.stream;
+    case ConversionResult::Outcome::NoOutput:
+      window.ShowMessage("Error with target file creation!", "Error!", MessageIcon::Error);
+      break;
+    case ConversionResult::Outcome::NoFit:
+      window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<NewStream> CheckSource(const Session& session, Window& window, const PictureRecord& picture) {
+  StreamCheck check = CheckCustomStream(session.source.Path, picture.Kind);
+  if (!check.stream) {
+    window.ShowMessage(check.error, "ERROR!", MessageIcon::Error);
+    window.Log("ERROR! " + check.error);
+  }
+  return check.stream;
+}
+
+}  // namespace
+
+ReplaceOutcome ReplacePicture(Session& session, Window& window) {
+  const PictureRecord picture = session.Selected();
+  const FirmwareState& firmware = session.firmware;
+  Files& files = session.files;
+  ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
+  if (firmware.ByteSwapped) targets.working_copy = files.WritablePath(JoinPath(session.work_dir, work_file::kTmpBin));
+
+  Placement placement = Placement::InPlace;
+  int32_t room = RoomInPlace(picture, session.options.use_spare);
+  if (CanMove(firmware, picture) && window.Ask(Question::MoveIntoFreeSpace)) {
+    placement = Placement::Moved;
+    room = MovedRoom(picture, firmware.FreeSpaceSize);
+  }
+
+  const bool jpeg = session.source.Kind == ReplacementSource::SourceKind::JpegPicture;
+  const std::optional<NewStream> source =
+      jpeg ? ConvertSource(session, window, picture, room) : CheckSource(session, window, picture);
+  if (!source) return ReplaceOutcome::NoResult;
+  if (!jpeg && source->Length > room) {
+    window.Log("This video larger then free space in the flash...");
+    if (!window.Ask(Question::ReplaceWithLongerStream)) return ReplaceOutcome::NoResult;
+    window.Log("Continue to replace on you own risk!");
+  }
+
+  window.Log("Replacing the picture...");
+  const std::vector<uint8_t> stream = ReadStream(files, *source);
+  const ReplacementDone done = ApplyReplacement(firmware, picture, placement, stream, targets, files);
+
+  session.firmware.FreeSpaceAddr = done.free_space.Addr;
+  session.firmware.FreeSpaceSize = done.free_space.Size;
+  for (const std::string& line : done.log) window.Log(line);
+  window.Log("All operations completed successfully!");
+  window.ShowMessage("Completed! Old picture is replaced with the new!", "Completed!", MessageIcon::Information);
+  return ReplaceOutcome::Replaced;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "commands/Session.h"
+#include "commands/Window.h"
+
+namespace mirvane {
+
+enum class ReplaceOutcome {
+  Replaced,  // the new picture is in the firmware file
+  NoResult,  // declined, or the source was refused: every file is as it was
+};
+
+// "Replace Image": replaces the selected picture with the chosen source.
+//
+// In this order: the firmware file (and for a byte-swapped firmware its
+// working copy "$tmp.bin") must be writable, else IoError before anything
+// else; the room where the picture lies; the offer to move it into the
+// unoccupied area, with that area's room; the source road (a ready-made
+// stream is checked, a JPEG converted for the room); for a ready-made stream
+// longer than the room, the "Confirmation" question; then the write and its
+// all-or-nothing commit (ApplyReplacement). An IoError at any step leaves
+// every file and the unoccupied area as they were. The log lines of the write
+// appear once it is committed.
+ReplaceOutcome ReplacePicture(Session& session, Window& window);
+
+}  // namespace mirvane

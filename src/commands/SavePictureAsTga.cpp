@@ -1,0 +1,65 @@
+#include "commands/SavePictureAsTga.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "export/ExportName.h"
+#include "export/StreamExtraction.h"
+#include "export/TgaDecoder.h"
+#include "platform/Paths.h"
+#include "platform/RemovedAtEnd.h"
+#include "platform/WorkDir.h"
+
+namespace mirvane {
+namespace {
+
+// What tells a file written anew from one left as it was: its identity, size
+// and modification time.
+struct FileStamp {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+};
+
+// Nothing when there is no file.
+std::optional<FileStamp> Stamp(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool SameFile(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+}  // namespace
+
+bool SavePictureAsTga(const Session& session, Window& window) {
+  const FirmwareState& state = session.firmware;
+  Files& files = session.files;
+  const std::string m2v = JoinPath(session.work_dir, work_file::kMpegM2v);
+  RemovedAtEnd working_file(files, {m2v});
+  const FirmwareImage firmware(state.FirmwarePath, files.Read(state.FirmwarePath));
+  files.Write(m2v, ExtractMpeg2Stream(session.Selected(), state.ByteSwapped, firmware));
+
+  const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
+                                          ExportBaseName(state.FirmwareName, session.selected + 1));
+  if (!path) return false;
+  // The decoder leaves an existing file alone when it cannot decode, so only
+  // a file that changed is a picture written now.
+  const std::string tga = *path + ".tga";
+  const auto before = Stamp(tga);
+  DecodeToTga(session.runner, window, m2v, *path);
+  const auto after = Stamp(tga);
+  if (!after || (before && SameFile(*before, *after))) {
+    window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);
+    return false;
+  }
+  window.Log("Original TGA picture #" + std::to_string(session.selected + 1) + " saved.");
+  return true;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "commands/Session.h"
+#include "commands/Window.h"
+
+namespace mirvane {
+
+inline constexpr const char* kTgaFilter = "Targa Graph Image file (.tga)|*.tga";
+inline constexpr const char* kTgaSaveError = "Error with saving TGA image!";
+
+// "Save TGA picture" on the selected MPEG-2 picture (the menu offers it for
+// no other kind). The stream is extracted to "$mpeg.m2v" before the dialog,
+// which proposes "<base>_<n>" without extension; the decoder writes the
+// confirmed name with ".tga" appended, so a name typed with ".tga" ends in
+// ".tga.tga". Logs "Original TGA picture #n saved." when the decoder wrote
+// the picture, and shows "Error with saving TGA image!" when it did not.
+// "$mpeg.m2v" is gone when the command ends. Returns true when the picture
+// was saved.
+bool SavePictureAsTga(const Session& session, Window& window);
+
+}  // namespace mirvane

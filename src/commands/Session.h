@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "convert/ConversionCommands.h"
+#include "convert/ReplacementSource.h"
+#include "firmware/FirmwareState.h"
+#include "platform/Files.h"
+#include "platform/PipelineRunner.h"
+
+namespace mirvane {
+
+// The options of a replacement: what the window's controls or the command
+// line's flags chose.
+struct ReplaceOptions {
+  bool use_spare = true;  // "Use Spare space"
+  ConversionChoices conversion;
+};
+
+// Everything the user's commands share during one run of the program: the
+// file system and the external programs they work through, the private work
+// directory, the analysed firmware, the selected picture, the chosen
+// replacement and the options.
+struct Session {
+  Session(Files& f, PipelineRunner& r, std::string work) : files(f), runner(r), work_dir(std::move(work)) {}
+
+  Files& files;
+  PipelineRunner& runner;
+  std::string work_dir;
+
+  FirmwareState firmware;
+  int selected = 0;  // index into firmware.Pictures, from 0
+  ReplacementSource source;
+  bool image_opened = false;  // a replacement source has been accepted
+  ReplaceOptions options;
+
+  const PictureRecord& Selected() const { return firmware.Pictures.at(static_cast<size_t>(selected)); }
+};
+
+}  // namespace mirvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "commands/Question.h"
+#include "export/TgaPreview.h"
+#include "platform/Listener.h"
+
+namespace mirvane {
+
+// Controls whose enabled state the commands change.
+enum class Control {
+  PictureGrid,
+  OpenImageButton,   // "Open Image file"
+  ReplaceButton,     // "Replace Image" (only through EnableReplace)
+  UseSpareCheckBox,  // "Use Spare space" (only through EnableReplace)
+  ColorGroup,        // "Color control"
+  OrientationGroup,  // "Orientation"
+};
+
+// Text panels of the main window.
+enum class Panel {
+  Firmware,  // the firmware's file name
+  Source,    // the accepted replacement file
+};
+
+// The file dialogs of the main window; each keeps its own last path.
+enum class Dialog { OpenImage, OpenFirmware, SaveVideo, SaveTga };
+
+enum class MessageIcon { None, Error, Information };
+
+// What the commands show and ask: the front end (the desktop window, the
+// terminal, a test's recorder) presents it. The log, progress and idle
+// moments come through the Listener part, so the window can be handed to the
+// work below the commands as it is.
+class Window : public Listener {
+ public:
+  virtual void SetPanelText(Panel panel, const std::string& text) = 0;
+  virtual void SetEnabled(Control control, bool enabled) = 0;
+
+  // Rows count the header row: 2 is the header and one picture row.
+  virtual void SetGridRowCount(int rows) = 0;
+  // Columns 0..4, rows from 1.
+  virtual void SetGridCell(int column, int row, const std::string& text) = 0;
+
+  // Filters use the "Description|patterns|Description|patterns" form.
+  // Returns the chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) = 0;
+  virtual std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
+                                                    const std::string& default_name) = 0;
+
+  // A modal question (TextOf gives its text and caption) with Yes and No
+  // buttons and no icon; true for Yes.
+  virtual bool Ask(Question question) = 0;
+  // A modal message box with an OK button.
+  virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+
+  // Opens a new preview window showing the picture, without modality: the
+  // main window stays usable, earlier previews stay open, and a click on the
+  // picture closes the preview. Windows that show nothing ignore it.
+  virtual void ShowPreview(const PreviewPicture& /*picture*/) {}
+  // Hands the file to the program the desktop opens such files with, without
+  // waiting for it; nothing is reported when there is none.
+  virtual void OpenWithDesktop(const std::string& /*path*/) {}
+};
+
+}  // namespace mirvane

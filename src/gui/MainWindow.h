@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "gui/MainControls.h"
+#include "gui/Prompter.h"
+#include "gui/QtWindow.h"
+#include "commands/Session.h"
+
+namespace mirvane::qt {
+
+// The main window: its controls, and every event bound to its command.
+//
+// One command at a time: while a command runs (the analysis and the external
+// programs let the window's events run, so it stays painted), clicks and keys
+// on the main window are dropped, except on the log, and the window does not
+// close. The enabled states stay exactly as the commands set them.
+//
+// A command that fails on a file shows the error, with the file, the offset
+// and the reason, in an error box; the command ends where it stood.
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `prompter` answers the dialogs and questions; without one, the real
+  // modal dialogs do.
+  explicit MainWindow(Session& session, std::unique_ptr<Prompter> prompter = nullptr);
+  ~MainWindow() override;
+
+  const MainControls& controls() const { return controls_; }
+  QtWindow& ops() { return *ops_; }
+  const Session& session() const { return session_; }
+  // Selects the grid row of picture `index` (from 0), as a click on it would.
+  void SelectRow(int index);
+  bool busy() const { return busy_; }
+
+  // Ends the program once no command runs: at once when idle, else when the
+  // running command has finished (its questions are never answered for it).
+  void QuitWhenIdle();
+
+  // The user's commands, each bound to its control.
+  void OpenFirmware();        // "Open Firmware file"
+  void ChooseReplacement();   // "Open Image file"
+  void ReplacePicture();      // "Replace Image"
+  void ViewPicture();         // grid double-click, popup "View"
+  void SavePictureStream();   // popup "Save MPEG video"
+  void SavePictureAsTga();    // popup "Save TGA picture"
+  void PreparePopup();        // before the popup opens
+  void ShowAbout();           // a click on the About panel
+  void SelectPicture(int row);  // row of the table widget, from 0
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using Command = std::function<void(Session&, Window&)>;
+  void Run(const Command& command);
+  void ShowPopup(const QPoint& at);
+
+  Session& session_;
+  std::unique_ptr<Prompter> prompter_;
+  MainControls controls_;
+  std::unique_ptr<QtWindow> ops_;
+  bool busy_ = false;
+  bool quit_when_idle_ = false;
+};
+
+}  // namespace mirvane::qt

@@ -1,0 +1,73 @@
+#include "gui/ModalPrompter.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace mirvane::qt {
+namespace {
+
+// The same file dialog on every desktop: Qt's own, so that the filters show
+// their descriptions exactly and nothing adds an extension. The save dialogs
+// replace an existing file without asking, as the commands expect.
+std::optional<QString> RunFileDialog(QWidget* owner, QFileDialog::AcceptMode mode,
+                                     const QStringList& filters, const QString& start) {
+  QFileDialog dialog(owner);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(mode);
+  if (mode == QFileDialog::AcceptOpen) {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  } else {
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  }
+  dialog.setNameFilters(filters);
+  const QFileInfo info(start);
+  if (!start.isEmpty() && info.isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+// Message texts break their lines with carriage returns.
+QString Lines(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+}  // namespace
+
+std::optional<QString> ModalPrompter::OpenFile(Dialog, const QStringList& filters, const QString& start) {
+  return RunFileDialog(owner_, QFileDialog::AcceptOpen, filters, start);
+}
+
+std::optional<QString> ModalPrompter::SaveFile(Dialog, const QStringList& filters, const QString& start) {
+  return RunFileDialog(owner_, QFileDialog::AcceptSave, filters, start);
+}
+
+bool ModalPrompter::AskYesNo(const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::NoIcon, caption, Lines(text), QMessageBox::Yes | QMessageBox::No, owner_);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void ModalPrompter::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+  const QMessageBox::Icon qt_icon = icon == MessageIcon::Error         ? QMessageBox::Critical
+                                    : icon == MessageIcon::Information ? QMessageBox::Information
+                                                                       : QMessageBox::NoIcon;
+  QMessageBox box(qt_icon, caption, Lines(text), QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+void ModalPrompter::OpenWithDesktop(const QString& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace mirvane::qt

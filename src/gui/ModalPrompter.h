@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "gui/Prompter.h"
+
+namespace mirvane::qt {
+
+// The real dialogs and message boxes, modal to their owner window, and the
+// desktop's opener (xdg-open on Linux desktops).
+class ModalPrompter : public Prompter {
+ public:
+  explicit ModalPrompter(QWidget* owner) : owner_(owner) {}
+
+  std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters,
+                                  const QString& start) override;
+  std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters,
+                                  const QString& start) override;
+  bool AskYesNo(const QString& text, const QString& caption) override;
+  void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+  void OpenWithDesktop(const QString& path) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace mirvane::qt

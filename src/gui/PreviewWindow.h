@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "commands/Window.h"
+
+namespace mirvane::qt {
+
+// A decoded picture in a small window of its own: fixed size, placed at 2, 52
+// on the screen, the picture drawn unscaled from the top-left corner. A click
+// on the picture closes the window, which then goes. Several may be open at
+// once; none is modal.
+class PreviewWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // Throws std::invalid_argument when the pixels do not fill width x height.
+  PreviewWindow(const PreviewPicture& picture, QWidget* owner);
+
+  const QImage& image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage image_;
+};
+
+}  // namespace mirvane::qt

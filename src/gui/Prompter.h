@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "commands/Window.h"
+
+namespace mirvane::qt {
+
+// Where the window reaches past itself: its modal file dialogs, questions and
+// message boxes, and the desktop's program for a file. The window goes through
+// this seam only, so that tests answer from a script instead of running modal
+// loops or starting players.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+
+  // `filters` are Qt name filters; `start` is the file or directory the
+  // dialog opens at. Nothing when the user cancelled.
+  virtual std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters,
+                                          const QString& start) = 0;
+  virtual std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters,
+                                          const QString& start) = 0;
+  // Yes and No buttons, no icon; true for Yes.
+  virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
+  // An OK button.
+  virtual void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
+  // Hands the file to the desktop's registered program; does not wait.
+  virtual void OpenWithDesktop(const QString& path) = 0;
+};
+
+}  // namespace mirvane::qt

@@ -1,0 +1,131 @@
+#include "gui/QtWindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include "gui/FileFilter.h"
+#include "gui/PreviewWindow.h"
+
+namespace mirvane::qt {
+namespace {
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString FromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Paints what changed while a command runs, without taking user input.
+void PaintPending() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter)
+    : form_(form), controls_(controls), prompter_(prompter) {}
+
+void QtWindow::Log(const std::string& line) {
+  controls_.log->appendPlainText(QString::fromStdString(line));
+  QScrollBar* bar = controls_.log->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  PaintPending();
+}
+
+void QtWindow::SetPanelText(Panel panel, const std::string& text) {
+  QLabel* label = panel == Panel::Firmware ? controls_.firmware_panel : controls_.source_panel;
+  label->setText(QString::fromStdString(text));
+}
+
+void QtWindow::SetEnabled(Control control, bool enabled) {
+  switch (control) {
+    case Control::PictureGrid: controls_.grid->setEnabled(enabled); break;
+    case Control::OpenImageButton: controls_.open_image->setEnabled(enabled); break;
+    case Control::ReplaceButton: controls_.replace->setEnabled(enabled); break;
+    case Control::UseSpareCheckBox: controls_.use_spare->setEnabled(enabled); break;
+    case Control::ColorGroup: controls_.color_group->setEnabled(enabled); break;
+    case Control::OrientationGroup: controls_.orientation_group->setEnabled(enabled); break;
+  }
+}
+
+// The grid's row count includes its header row; the table widget counts only
+// the picture rows. Rows that stay keep their text. A grid always has a
+// selected row, so that the selected picture is the highlighted one.
+void QtWindow::SetGridRowCount(int rows) {
+  QTableWidget* grid = controls_.grid;
+  grid->setRowCount(std::max(1, rows - 1));
+  if (grid->currentRow() < 0) grid->setCurrentCell(0, 0);
+}
+
+void QtWindow::SetGridCell(int column, int row, const std::string& text) {
+  QTableWidget* grid = controls_.grid;
+  if (row < 1 || column < 0 || column >= kGridColumns) return;
+  if (row > grid->rowCount()) SetGridRowCount(row + 1);
+  QTableWidgetItem* item = grid->item(row - 1, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    grid->setItem(row - 1, column, item);
+  }
+  item->setText(QString::fromStdString(text));
+}
+
+void QtWindow::Progress(int percent) {
+  controls_.progress->setValue(std::clamp(percent, 0, 100));
+  PaintPending();
+}
+
+void QtWindow::Idle() { QCoreApplication::processEvents(); }
+
+QString QtWindow::StartFolder(Dialog dialog) const {
+  auto it = last_paths_.find(dialog);
+  if (it != last_paths_.end()) return QFileInfo(it->second).absolutePath();
+  return last_folder_.isEmpty() ? QDir::currentPath() : last_folder_;
+}
+
+std::optional<std::string> QtWindow::Confirmed(Dialog dialog, const std::optional<QString>& path) {
+  if (!path) return std::nullopt;
+  last_paths_[dialog] = *path;
+  last_folder_ = QFileInfo(*path).absolutePath();
+  return LocalPath(*path);
+}
+
+std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
+  if (auto pre = preanswers_.find(dialog); pre != preanswers_.end()) {
+    const QString path = pre->second;
+    preanswers_.erase(pre);
+    return Confirmed(dialog, path);
+  }
+  auto it = last_paths_.find(dialog);
+  const QString start = it != last_paths_.end() ? it->second : StartFolder(dialog);
+  return Confirmed(dialog, prompter_.OpenFile(dialog, QtNameFilters(filter), start));
+}
+
+std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::string& filter,
+                                                    const std::string& default_name) {
+  const QString start = QDir(StartFolder(dialog)).filePath(FromLocal(default_name));
+  return Confirmed(dialog, prompter_.SaveFile(dialog, QtNameFilters(filter), start));
+}
+
+bool QtWindow::Ask(Question question) {
+  const QuestionText asked = TextOf(question);
+  return prompter_.AskYesNo(QString::fromUtf8(asked.text), QString::fromUtf8(asked.caption));
+}
+
+void QtWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  prompter_.ShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon);
+}
+
+void QtWindow::ShowPreview(const PreviewPicture& picture) {
+  auto* preview = new PreviewWindow(picture, form_);
+  preview->show();
+}
+
+void QtWindow::OpenWithDesktop(const std::string& path) { prompter_.OpenWithDesktop(FromLocal(path)); }
+
+}  // namespace mirvane::qt

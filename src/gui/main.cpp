@@ -1,0 +1,61 @@
+// mirvane: the desktop window.
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/IoError.h"
+#include "commands/DiskSession.h"
+#include "gui/MainWindow.h"
+#include "gui/QuitOnSignals.h"
+#include "gui/Screenshot.h"
+
+using namespace mirvane;
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The application's title; the window titles stay exactly as set.
+  QApplication::setApplicationName(QStringLiteral("Zoran Mirvane"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Mirvane: background pictures of DVD-player firmware"));
+  parser.addHelpOption();
+  const QCommandLineOption tools(QStringLiteral("tools"),
+                                 QStringLiteral("Directory of the external programs (default: the current directory)."),
+                                 QStringLiteral("DIR"));
+  const QCommandLineOption screenshot(
+      QStringLiteral("screenshot"),
+      QStringLiteral("Save pictures of the main window and of a preview of FIRMWARE into DIR, then quit."),
+      QStringLiteral("DIR"));
+  parser.addOption(tools);
+  parser.addOption(screenshot);
+  parser.addPositionalArgument(QStringLiteral("FIRMWARE"),
+                               QStringLiteral("A firmware to open at start, as if chosen in \"Open Firmware file\"."),
+                               QStringLiteral("[FIRMWARE]"));
+  parser.process(app);
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1 || (parser.isSet(screenshot) && files.isEmpty())) {
+    std::fputs(qPrintable(parser.helpText()), stderr);
+    return 2;
+  }
+
+  try {
+    DiskSession disk(QFile::encodeName(parser.value(tools)).toStdString());
+    qt::MainWindow window(disk.session());
+    qt::QuitOnSignals(&window, [&window] { window.QuitWhenIdle(); });
+    window.show();
+    if (parser.isSet(screenshot)) return qt::TakeScreenshots(window, files.front(), parser.value(screenshot)) ? 0 : 1;
+    if (!files.isEmpty()) {
+      window.ops().Preanswer(Dialog::OpenFirmware, files.front());
+      QTimer::singleShot(0, &window, &qt::MainWindow::OpenFirmware);
+    }
+    return app.exec();
+  } catch (const IoError& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Zoran Mirvane"), QString::fromLocal8Bit(e.what()));
+    return 4;
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirvane {
+
+// Owns a file descriptor and closes it when it goes, whichever way the scope
+// ends.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes every byte, going on after short writes and interruptions. Throws
+// IoError naming `path` and the offset reached when a write fails.
+void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path);
+
+// Reads a whole regular file into memory. Throws IoError naming the file when
+// it cannot be opened or read, or is not a regular file.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// Creates (or truncates) the file and writes the bytes. Throws IoError.
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+bool FileExists(const std::string& path);
+
+// The size of the file, or nothing when there is no such file.
+std::optional<int64_t> FileSize(const std::string& path);
+
+// Removes the file if it exists; a missing file is not an error.
+void RemoveIfExists(const std::string& path);
+
+}  // namespace mirvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/PipelineRunner.h"
+
+namespace mirvane {
+
+// The pipeline runner over real processes, started with posix_spawn from the
+// tools directory. The programs run hidden: standard error goes to /dev/null,
+// and so do the ends that have no redirection. They inherit no descriptor but
+// their standard three. While they run, the listener is idle at least every
+// 50 ms.
+class ProcessRunner : public PipelineRunner {
+ public:
+  explicit ProcessRunner(std::string tools_dir) : tools_dir_(std::move(tools_dir)) {}
+
+  const std::string& tools_dir() const { return tools_dir_; }
+
+  std::vector<StageResult> Run(const std::vector<Stage>& pipeline, const Redirection& redirection,
+                               Listener& listener) override;
+
+ private:
+  std::string tools_dir_;
+};
+
+}  // namespace mirvane

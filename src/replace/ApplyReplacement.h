@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "firmware/FirmwareState.h"
+#include "platform/Files.h"
+#include "replace/Placement.h"
+#include "replace/RewriteReference.h"
+
+namespace mirvane {
+
+// Where a replacement writes: the firmware file and, for a byte-swapped
+// firmware, its normalised working copy, both as Files::WritablePath gave
+// them. Without a working copy the firmware itself is the write target.
+struct ReplacementTargets {
+  std::string firmware;
+  std::string working_copy;  // empty unless the firmware is byte-swapped
+};
+
+struct ReplacementDone {
+  std::vector<std::string> log;  // the write's log lines, to show once committed
+  FreeSpace free_space;          // the unoccupied area after the write
+};
+
+// Writes the new stream over the picture or into the unoccupied area, rewrites
+// the firmware's pointers, recomputes the checksum of an update image and
+// restores the byte order of a byte-swapped firmware, all in memory, then
+// commits every changed file at once (the firmware file last). An IoError at
+// any step leaves every file as it was.
+ReplacementDone ApplyReplacement(const FirmwareState& state, const PictureRecord& picture, Placement placement,
+                                 const std::vector<uint8_t>& stream, const ReplacementTargets& targets, Files& files);
+
+}  // namespace mirvane

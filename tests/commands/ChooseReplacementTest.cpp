@@ -1,0 +1,135 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/IoError.h"
+#include "commands/ChooseReplacement.h"
+#include "support/FirmwareComposer.h"
+#include "support/RecordingWindow.h"
+#include "support/TestSession.h"
+#include "support/TempDir.h"
+
+namespace mirvane {
+namespace {
+
+using ::testing::ElementsAre;
+using Kind = ReplacementSource::SourceKind;
+
+class ChooseReplacementTest : public ::testing::Test {
+ protected:
+  ChooseReplacementTest() {
+    state.PicturesFound = true;
+    state.PictureCount = 2;
+    state.Pictures[0].Kind = StreamKind::Mpeg2;
+    state.Pictures[1].Kind = StreamKind::Mpeg4;
+  }
+
+  // Answers the dialog with `path` and clicks "Open Image file".
+  void Open(const std::string& path) {
+    window.dialog_answers[Dialog::OpenImage].push_back(path);
+    ChooseReplacement(session, window);
+  }
+
+  test::TempDir dir;
+  test::TestSession t;
+  Session& session = t.session;
+  FirmwareState& state = session.firmware;
+  test::RecordingWindow window;
+};
+
+TEST_F(ChooseReplacementTest, FilterFollowsTheSelectedPictureKind) {
+  ChooseReplacement(session, window);
+  EXPECT_EQ(window.dialogs_shown[Dialog::OpenImage].first,
+            "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG2 video (*.m2v;*.mpg; *.mpeg)|*.m2v;*.mpg;*.mpeg");
+  session.selected = 1;
+  ChooseReplacement(session, window);
+  EXPECT_EQ(window.dialogs_shown[Dialog::OpenImage].first,
+            "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG4 video (*.m4v;*.mpg; *.mpeg)|*.m4v;*.mpg;*.mpeg");
+}
+
+TEST_F(ChooseReplacementTest, CancelledDialogChangesNothing) {
+  ChooseReplacement(session, window);
+  EXPECT_FALSE(session.image_opened);
+  EXPECT_EQ(session.source.Kind, Kind::None);
+  EXPECT_TRUE(window.log.empty());
+  EXPECT_TRUE(window.panels.empty());
+  EXPECT_TRUE(window.enabled.empty());
+}
+
+TEST_F(ChooseReplacementTest, ValidJpegIsAcceptedWithItsSize) {
+  const std::string path = dir.Write("a.jpg", test::ReadTestData("photo_640x480.jpg"));
+  Open(path);
+  EXPECT_TRUE(session.image_opened);
+  EXPECT_EQ(session.source.Path, path);
+  EXPECT_EQ(session.source.Kind, Kind::JpegPicture);
+  EXPECT_EQ(session.source.Width, 640);
+  EXPECT_EQ(session.source.Height, 480);
+  EXPECT_EQ(window.panels[Panel::Source], "JPEG 640x480: a.jpg");
+  EXPECT_THAT(window.log, ElementsAre("JPEG Image opened."));
+  EXPECT_TRUE(window.enabled[Control::ColorGroup]);
+  EXPECT_TRUE(window.enabled[Control::OrientationGroup]);
+  EXPECT_TRUE(window.enabled[Control::ReplaceButton]);
+  EXPECT_TRUE(window.enabled[Control::UseSpareCheckBox]);
+}
+
+TEST_F(ChooseReplacementTest, KindIsDecidedByTheExtensionAlone) {
+  const test::Bytes jpeg = test::ReadTestData("photo_640x480.jpg");
+  struct Case {
+    std::string name;
+    bool jpeg;
+  } cases[] = {
+      {"a.jpg", true}, {"a.Jpeg", true}, {"a.JPG", true},
+      {"a.jpe", false}, {"a.jfif", false}, {"a", false}, {"a.jpg.m2v", false},
+  };
+  for (const Case& c : cases) {
+    window.log.clear();
+    // Every file holds the same JPEG bytes: only the name decides.
+    Open(dir.Write(c.name, jpeg));
+    EXPECT_EQ(session.source.Kind, c.jpeg ? Kind::JpegPicture : Kind::CustomStream) << c.name;
+    EXPECT_EQ(window.enabled[Control::ColorGroup], c.jpeg) << c.name;
+    EXPECT_EQ(window.enabled[Control::OrientationGroup], c.jpeg) << c.name;
+    EXPECT_THAT(window.log, ElementsAre(c.jpeg ? "JPEG Image opened." : "Custom MPEG file opened.")) << c.name;
+    EXPECT_EQ(window.panels[Panel::Source], (c.jpeg ? "JPEG 640x480: " : "MPEG file: ") + c.name) << c.name;
+  }
+}
+
+TEST_F(ChooseReplacementTest, CustomStreamIsNotOpenedHere) {
+  Open(dir.File("missing.m2v"));
+  EXPECT_TRUE(session.image_opened);
+  EXPECT_EQ(session.source.Kind, Kind::CustomStream);
+  EXPECT_EQ(window.panels[Panel::Source], "MPEG file: missing.m2v");
+}
+
+TEST_F(ChooseReplacementTest, CorruptedJpegKeepsTheEarlierSource) {
+  const std::string good = dir.Write("good.jpg", test::ReadTestData("photo_640x480.jpg"));
+  Open(good);
+  window.log.clear();
+  window.enabled.clear();
+  Open(dir.Write("bad.jpg", test::ReadTestData("photo_progressive.jpg")));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "JPEG file corrupted!");
+  EXPECT_EQ(window.messages[0].caption, "ERROR!");
+  EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(session.source.Path, good);
+  EXPECT_EQ(window.panels[Panel::Source], "JPEG 640x480: good.jpg");
+  EXPECT_TRUE(window.log.empty());
+  EXPECT_TRUE(window.enabled.empty());
+}
+
+TEST_F(ChooseReplacementTest, UnreadableJpegIsAnInputOutputErrorAndChangesNothing) {
+  EXPECT_THROW(Open(dir.File("missing.jpg")), IoError);
+  EXPECT_FALSE(session.image_opened);
+  EXPECT_EQ(session.source.Kind, Kind::None);
+  EXPECT_TRUE(window.panels.empty());
+  EXPECT_TRUE(window.messages.empty());
+}
+
+TEST_F(ChooseReplacementTest, ReplaceStaysDisabledWithoutPictures) {
+  state.PicturesFound = false;
+  Open(dir.File("a.m2v"));
+  EXPECT_TRUE(session.image_opened);
+  EXPECT_FALSE(window.enabled[Control::ReplaceButton]);
+  EXPECT_FALSE(window.enabled[Control::UseSpareCheckBox]);
+}
+
+}  // namespace
+}  // namespace mirvane

@@ -1,0 +1,264 @@
+// Save MPEG video, View and Save TGA picture on a composed firmware, with a
+// stand-in decoder script that records how it was called.
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/FileIo.h"
+#include "platform/IoError.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
+#include "export/ExportFixtures.h"
+#include "commands/SavePictureAsTga.h"
+#include "commands/SavePictureStream.h"
+#include "commands/ViewPicture.h"
+#include "support/RecordingWindow.h"
+#include "support/TestSession.h"
+#include "support/SyntheticStreams.h"
+
+namespace mirvane {
+namespace {
+
+using test::Bytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A 2 x 2 picture, bottom row first in the file: blue, green / red, white.
+const Bytes kTgaPixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+// The same picture as the preview holds it, top row first.
+const Bytes kPreviewRows = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0};
+
+class ExportCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFakeDecoder(tools);
+    test::FirmwareComposer fw(0x8000, 0x77);
+    const auto placed = fw.PlaceMpeg2(0x1000, mpeg2, {.gap = Bytes(16, 0x00), .block_size = 700, .zero_fill = 4});
+    const auto chunk = fw.PlaceMpeg4Chunk(0x4001, mpeg4, true);
+    firmware = fw.bytes();
+
+    PictureRecord& m2 = state.Pictures[0];
+    m2.Kind = StreamKind::Mpeg2;
+    m2.StreamStart = static_cast<uint32_t>(placed.stream_start);
+    m2.StreamEnd = static_cast<uint32_t>(placed.stream_end);
+    m2.GapSize = 16;
+    m2.BlockSize = 700;
+    PictureRecord& m4 = state.Pictures[1];
+    m4.Kind = StreamKind::Mpeg4;
+    m4.StreamStart = static_cast<uint32_t>(chunk.stream_start);
+    m4.StreamEnd = static_cast<uint32_t>(chunk.stream_end);
+    m4.ChunkSwapped = true;
+    state.PictureCount = 2;
+
+    UseFirmware("demo.v2.bin", false);
+  }
+
+  void UseFirmware(const std::string& name, bool byte_swapped) {
+    state.FirmwarePath = files.Write(name, byte_swapped ? test::Swapped(firmware) : firmware);
+    state.FirmwareName = name;
+    state.ByteSwapped = byte_swapped;
+  }
+
+  std::string WorkFile(const char* name) const { return JoinPath(session.work_dir, name); }
+  bool DecoderRan() const { return FileExists(tools.File("args.txt")); }
+  std::string DecoderArgs() const { return Text(tools.Read("args.txt")); }
+
+  const Bytes mpeg2 = test::SyntheticMpeg2(352, 288, 0x13, 3000);
+  const Bytes mpeg4 = Bytes(901, 0x42);
+  Bytes firmware;
+  test::TempDir tools, files;
+  // The programs of `tools`: the fake decoder.
+  test::TestSession t{tools.path()};
+  Session& session = t.session;
+  FirmwareState& state = session.firmware;
+  test::RecordingWindow window;
+};
+
+Bytes Mpeg4File(const Bytes& data) {
+  const Bytes header = {0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09};
+  Bytes file(header.size() + data.size());
+  std::copy(data.begin(), data.end(), std::copy(header.begin(), header.end(), file.begin()));
+  return file;
+}
+
+// --- Save MPEG video ---
+
+TEST_F(ExportCommandsTest, SaveVideoProposesNameAndFilterByKind) {
+  struct Case {
+    std::string firmware;
+    int picture;
+    std::string filter;
+    std::string name;
+  } cases[] = {
+      {"demo.v2.bin", 0, "MPEG2 Video (*.m2v)|*.m2v", "demo_1.m2v"},
+      {"demo.v2.bin", 1, "MPEG4 Video (*.m4v)|*.m4v", "demo_2.m4v"},
+      {"flashdump", 0, "MPEG2 Video (*.m2v)|*.m2v", "_1.m2v"},
+      {".rom", 1, "MPEG4 Video (*.m4v)|*.m4v", "_2.m4v"},
+  };
+  for (const Case& c : cases) {
+    UseFirmware(c.firmware, false);
+    session.selected = c.picture;
+    EXPECT_FALSE(SavePictureStream(session, window));
+    EXPECT_EQ(window.dialogs_shown[Dialog::SaveVideo], std::make_pair(c.filter, c.name)) << c.firmware;
+  }
+  // Cancelled: nothing written, nothing logged.
+  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_FALSE(FileExists(files.File("demo_1.m2v")));
+}
+
+TEST_F(ExportCommandsTest, SaveVideoWritesTheStreamOfTheChosenFirmwareFile) {
+  // The working copy of a byte-swapped firmware is not what is read.
+  files.Write("decoy", Bytes(firmware.size(), 0x00));
+  std::filesystem::copy_file(files.File("decoy"), WorkFile(work_file::kTmpBin));
+  for (bool swapped : {false, true}) {
+    UseFirmware("fw.bin", swapped);
+    session.selected = 0;
+    window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
+    EXPECT_TRUE(SavePictureStream(session, window));
+    EXPECT_EQ(files.Read("a.m2v"), mpeg2) << "swapped " << swapped;
+  
+    session.selected = 1;
+    window.dialog_answers[Dialog::SaveVideo] = {files.File("b.m4v")};
+    EXPECT_TRUE(SavePictureStream(session, window));
+    EXPECT_EQ(files.Read("b.m4v"), Mpeg4File(mpeg4)) << "swapped " << swapped;
+  }
+  EXPECT_THAT(window.log, ElementsAre("Original videostream #1 saved.", "Original videostream #2 saved.",
+                                      "Original videostream #1 saved.", "Original videostream #2 saved."));
+}
+
+TEST_F(ExportCommandsTest, SaveVideoOfAMissingFirmwareFileIsAnErrorBeforeTheDialog) {
+  state.FirmwarePath = files.File("gone.bin");
+  window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
+  EXPECT_THROW(SavePictureStream(session, window), IoError);
+  EXPECT_EQ(window.dialogs_shown.count(Dialog::SaveVideo), 0u);
+  EXPECT_THAT(window.log, IsEmpty());
+}
+
+// --- View ---
+
+TEST_F(ExportCommandsTest, ViewDecodesTheStreamAndShowsThePicture) {
+  tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
+  session.selected = 0;
+  ViewPicture(session, window);
+
+  EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM2v) + "\n-f\n-r\n-o2\n" + WorkFile(work_file::kTga) + "\n");
+  EXPECT_EQ(tools.Read("input.m2v"), mpeg2);
+  ASSERT_EQ(window.previews.size(), 1u);
+  const PreviewPicture& p = window.previews[0];
+  EXPECT_EQ(p.caption, "BackGround #1  2x2");
+  EXPECT_EQ(std::make_pair(p.width, p.height), std::make_pair(2, 2));
+  EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(2, 26));
+  EXPECT_EQ(p.bgr, kPreviewRows);
+  EXPECT_THAT(window.messages, IsEmpty());
+  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << "$mpeg.m2v and $tga.tga are gone";
+}
+
+TEST_F(ExportCommandsTest, ViewWithoutAPictureShowsTheLoadError) {
+  struct Case {
+    std::string name;
+    bool decoder;
+    Bytes picture;  // what the decoder writes; empty: nothing
+  } cases[] = {
+      {"decoder writes nothing", true, {}},
+      {"decoder writes no picture", true, Bytes(100, 0x31)},
+      {"no decoder", false, {}},
+  };
+  for (const Case& c : cases) {
+    if (!c.picture.empty()) tools.Write("picture.tga", c.picture);
+    if (!c.decoder) std::filesystem::remove(tools.File("mpeg2decode"));
+    // An earlier View's picture must not be shown instead.
+    std::filesystem::copy_file(files.Write("old.tga", test::TgaFile(2, 2, 24, false, kTgaPixels)),
+                               WorkFile(work_file::kTgaTga));
+    window = {};
+    ViewPicture(session, window);
+    ASSERT_EQ(window.messages.size(), 1u) << c.name;
+    EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
+    EXPECT_EQ(window.messages[0].caption, "Error!");
+    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
+    EXPECT_THAT(window.previews, IsEmpty()) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << c.name;
+  }
+  EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("mpeg2decode") + ": No such file or directory"));
+}
+
+TEST_F(ExportCommandsTest, ViewHandsAnMpeg4PictureToTheDesktopAndKeepsTheFile) {
+  session.selected = 1;
+  ViewPicture(session, window);
+  EXPECT_THAT(window.opened_files, ElementsAre(WorkFile(work_file::kMpegM4v)));
+  EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kMpegM4v)), Mpeg4File(mpeg4));
+  EXPECT_FALSE(DecoderRan());
+  EXPECT_THAT(window.previews, IsEmpty());
+  EXPECT_THAT(window.messages, IsEmpty());
+}
+
+// --- Save TGA picture ---
+
+// Notes whether the extracted stream is there when the dialog shows.
+class ProbingWindow : public test::RecordingWindow {
+ public:
+  explicit ProbingWindow(std::string m2v) : m2v_(std::move(m2v)) {}
+  std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
+                                            const std::string& default_name) override {
+    stream_at_dialog = ReadWholeFile(m2v_);
+    return RecordingWindow::ShowSaveDialog(dialog, filter, default_name);
+  }
+  Bytes stream_at_dialog;
+
+ private:
+  std::string m2v_;
+};
+
+TEST_F(ExportCommandsTest, SaveTgaExtractsFirstThenDecodesToTheChosenName) {
+  tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
+  session.selected = 0;
+  struct Case {
+    std::string answer;
+    std::string written;
+  } cases[] = {{"pic", "pic.tga"}, {"typed.tga", "typed.tga.tga"}};
+  for (const Case& c : cases) {
+    ProbingWindow probe(WorkFile(work_file::kMpegM2v));
+    probe.dialog_answers[Dialog::SaveTga] = {files.File(c.answer)};
+    EXPECT_TRUE(SavePictureAsTga(session, probe));
+    EXPECT_EQ(probe.stream_at_dialog, mpeg2);
+    EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
+              std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_1")));
+    EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM2v) + "\n-f\n-r\n-o2\n" + files.File(c.answer) + "\n");
+    EXPECT_TRUE(FileExists(files.File(c.written))) << c.answer;
+      EXPECT_THAT(probe.log, ElementsAre("Original TGA picture #1 saved."));
+    EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
+  }
+}
+
+TEST_F(ExportCommandsTest, SaveTgaCancelledRunsNoDecoderAndRemovesTheStream) {
+  EXPECT_FALSE(SavePictureAsTga(session, window));
+  EXPECT_EQ(window.dialogs_shown.count(Dialog::SaveTga), 1u);
+  EXPECT_FALSE(DecoderRan());
+  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
+}
+
+TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {
+  // The decoder writes nothing; a picture saved there earlier stays as it was.
+  const Bytes earlier = test::TgaFile(2, 2, 24, false, kTgaPixels);
+  files.Write("old.tga", earlier);
+  for (const std::string name : {"new", "old"}) {
+    window = {};
+    window.dialog_answers[Dialog::SaveTga] = {files.File(name)};
+    EXPECT_FALSE(SavePictureAsTga(session, window));
+    EXPECT_TRUE(DecoderRan());
+    ASSERT_EQ(window.messages.size(), 1u) << name;
+    EXPECT_EQ(window.messages[0].text, "Error with saving TGA image!");
+    EXPECT_EQ(window.messages[0].caption, "Error!");
+    EXPECT_THAT(window.log, IsEmpty()) << name;
+  }
+  EXPECT_FALSE(FileExists(files.File("new.tga")));
+  EXPECT_EQ(files.Read("old.tga"), earlier);
+}
+
+}  // namespace
+}  // namespace mirvane

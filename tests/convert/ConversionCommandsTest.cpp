@@ -1,0 +1,48 @@
+#include "convert/ConversionCommands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/RecordingWindow.h"
+
+namespace mirvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(ConversionCommands, OptionsFollowTheChoicesInTheirOrder) {
+  using Colors = ConversionChoices::Colors;
+  EXPECT_THAT(ConversionOptions({}), ElementsAre("--24"));
+  EXPECT_THAT(ConversionOptions({.colors = Colors::Palette256, .greyscale = true, .rotation = 270, .hmirror = true,
+                                 .vmirror = true}),
+              ElementsAre("--c256", "--g", "--r270", "--h", "--v"));
+  EXPECT_THAT(ConversionOptions({.colors = Colors::Palette16, .rotation = 0}), ElementsAre("--c16"));
+  EXPECT_THAT(ConversionOptions({.rotation = 90}), ElementsAre("--24", "--r90"));
+}
+
+TEST(ConversionCommands, ConverterPassesKeepPathsWhole) {
+  const std::string tmp = "/tmp/a dir \"quoted\"";
+  EXPECT_THAT(FirstConverterArgs("/pics/my photo.jpg", tmp, {"--24", "--r90"}),
+              ElementsAre("/pics/my photo.jpg", "-w", "--jh", "--o", tmp + "/$jpg_res.bmp", "--24", "--r90"));
+  EXPECT_THAT(SecondConverterArgs(tmp, 720, 576),
+              ElementsAre(tmp + "/$jpg_res.bmp", "-j", "--jq100", "--o", tmp + "/$jpg_res.jpg", "--X720", "--Y576"));
+}
+
+TEST(ConversionCommands, FrameRateDecidesTheEncoderOptions) {
+  EXPECT_THAT(Jpeg2YuvArgs("/t", false), ElementsAre("-Ip", "-L0", "-n1", "-v0", "-f25", "-j", "/t/$jpg_res.jpg"));
+  EXPECT_THAT(Jpeg2YuvArgs("/t", true), ElementsAre("-Ip", "-L0", "-n1", "-v0", "-f29.97", "-j", "/t/$jpg_res.jpg"));
+  EXPECT_THAT(Mpeg2EncArgs(7000, false, "/t/$jpg_res.m2v"),
+              ElementsAre("-f", "3", "-n", "p", "-b", "7000", "-r", "16", "-a", "2", "-v", "0", "-o", "/t/$jpg_res.m2v"));
+  EXPECT_THAT(Mpeg2EncArgs(10500, true, "/t/o.m2v"),
+              ElementsAre("-f", "8", "-n", "n", "-b", "10500", "-r", "16", "-a", "2", "-v", "0", "-o", "/t/o.m2v"));
+  EXPECT_THAT(YuvScalerArgs(), ElementsAre("-M", "NO_HEADER"));
+  EXPECT_THAT(XvidEncrawArgs("/t", 15, 720, 480, true, "/t/$jpg_res.m4v"),
+              ElementsAre("-i", "/t/$tmp.yuv", "-type", "0", "-single", "-cq", "15", "-w", "720", "-h", "480",
+                          "-framerate", "29.97", "-frames", "1", "-lumimasking", "-qtype", "0", "-o",
+                          "/t/$jpg_res.m4v"));
+  EXPECT_THAT(XvidEncrawArgs("/t", 2, 720, 576, false, "o"),
+              ::testing::Contains("25"));
+}
+
+}  // namespace
+}  // namespace mirvane

@@ -1,0 +1,109 @@
+// The JPEG road with the real programs of the build directory.
+
+#include "convert/JpegConversion.h"
+
+#include <cstdio>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/FileIo.h"
+#include "platform/DiskFiles.h"
+#include "platform/ProcessRunner.h"
+#include "platform/WorkDir.h"
+#include "support/FirmwareComposer.h"
+#include "support/RecordingWindow.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace mirvane {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class JpegConversionTest : public ::testing::Test {
+ protected:
+  void Select(StreamKind kind, int width, int height, double rate) {
+    PictureRecord& r = request.picture;
+    r.Kind = kind;
+    r.Width = width;
+    r.Height = height;
+    r.FrameRate = rate;
+  }
+
+  // The stream when the conversion fitted one into the room.
+  std::optional<NewStream> Convert(int32_t room) {
+    request.room = room;
+    result = ConvertJpeg(request, runner, files, window);
+    if (result.outcome != ConversionResult::Outcome::Converted) return std::nullopt;
+    return result.stream;
+  }
+
+  // Width and height of the picture ffmpeg decodes from the stream, as "W,H".
+  static std::string DecodedSize(const std::string& path) {
+    auto r = test::RunProgram("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                   "stream=width,height", "-of", "csv=p=0", path});
+    std::string size = r.out.substr(0, r.out.find('\n'));
+    if (!size.empty() && size.back() == ',') size.pop_back();
+    return size.empty() ? r.err : size;
+  }
+
+  test::TempDir work;
+  ConversionRequest request{std::string(MIRVANE_TEST_DATA) + "/photo_640x480.jpg", work.path()};
+  ProcessRunner runner{MIRVANE_BUILD_DIR};
+  DiskFiles files;
+  test::RecordingWindow window;
+  ConversionResult result;
+};
+
+TEST_F(JpegConversionTest, Mpeg2PalFitsTheRoomAndDecodesAtThePictureSize) {
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  std::optional<NewStream> stream = Convert(40000);
+  ASSERT_TRUE(stream.has_value());
+  EXPECT_EQ(stream->Path, work.File("$jpg_res.m2v"));
+  EXPECT_EQ(stream->Start, 0);
+  EXPECT_LE(stream->Length, 40000);
+  EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length);
+  EXPECT_EQ(window.log.front(), "Begin to convert JPEG image using Dichotomy method.");
+  EXPECT_THAT(window.log[1], StartsWith("Converting using bitrate 7000kbps - file size= "));
+  EXPECT_EQ(window.log.back(), "Finished!");
+  EXPECT_EQ(DecodedSize(stream->Path), "720,576");
+  for (const char* gone : {"$jpg_res.bmp", "$jpg_res.jpg", "$tmp.yuv"}) EXPECT_FALSE(FileExists(work.File(gone)));
+}
+
+TEST_F(JpegConversionTest, Mpeg4NtscSkipsTheEncoderHeader) {
+  Select(StreamKind::Mpeg4, 720, 480, 29.97);
+  std::optional<NewStream> stream = Convert(30000);
+  ASSERT_TRUE(stream.has_value());
+  EXPECT_EQ(stream->Start, 10);
+  EXPECT_LE(stream->Length, 30000);
+  EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length + 10);
+  EXPECT_THAT(window.log[1], StartsWith("Converting using quantizer 15 - file size= "));
+  EXPECT_EQ(DecodedSize(stream->Path), "720,480");
+  const std::vector<uint8_t> bytes = ReadWholeFile(stream->Path);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 14), (std::vector<uint8_t>{0, 0, 1, 0}));
+}
+
+TEST_F(JpegConversionTest, RoomThatNothingFitsFailsAfterTheLastAttempt) {
+  Select(StreamKind::Mpeg4, 352, 288, 25.0);
+  EXPECT_FALSE(Convert(50).has_value());
+  EXPECT_EQ(std::count_if(window.log.begin(), window.log.end(),
+                          [](const std::string& l) { return l.rfind("Converting using quantizer", 0) == 0; }),
+            15);
+  EXPECT_EQ(window.log.back(), "Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
+  EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoFit);
+  EXPECT_TRUE(FileExists(work.File("$jpg_res.m4v"))) << "the last output stays";
+}
+
+TEST_F(JpegConversionTest, MissingProgramsEndWithoutOutput) {
+  test::TempDir empty_tools;
+  ProcessRunner nowhere(empty_tools.path());
+  request.room = 40000;
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  EXPECT_EQ(ConvertJpeg(request, nowhere, files, window).outcome, ConversionResult::Outcome::NoOutput);
+  EXPECT_THAT(window.log.front(), StartsWith("Cannot start " + empty_tools.path() + "/pvw32con: "));
+}
+
+}  // namespace
+}  // namespace mirvane

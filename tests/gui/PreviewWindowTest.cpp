@@ -1,0 +1,89 @@
+// The preview window: its caption, fixed size and place, the picture drawn
+// unscaled from its top-left corner in the right colours, closing on a click.
+
+#include <QtTest>
+
+#include <QPointer>
+#include <stdexcept>
+
+#include "gui/PreviewWindow.h"
+
+using mirvane::PreviewPicture;
+using mirvane::qt::PreviewWindow;
+
+namespace {
+
+// 3 x 2 pixels, top row first: red, green, blue over white, black, grey.
+PreviewPicture SixPixels() {
+  PreviewPicture picture;
+  picture.caption = "BackGround #2  3x2";
+  picture.width = 3;
+  picture.height = 2;
+  picture.outer_width = 3;
+  picture.outer_height = 26;
+  picture.bgr = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128};
+  return picture;
+}
+
+}  // namespace
+
+class PreviewWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsThePictureUnscaledAtTheTopLeft() {
+    QWidget owner;
+    auto* preview = new PreviewWindow(SixPixels(), &owner);
+    preview->show();
+    QCOMPARE(preview->windowTitle(), QStringLiteral("BackGround #2  3x2"));
+    QVERIFY(preview->isWindow());
+    QCOMPARE(preview->size(), QSize(3, 2));
+    QCOMPARE(preview->minimumSize(), preview->maximumSize());
+    QCOMPARE(preview->pos(), QPoint(2, 52));
+
+    const QImage shown = preview->grab().toImage();
+    QCOMPARE(shown.size(), QSize(3, 2));
+    const QColor expected[2][3] = {{Qt::red, Qt::green, Qt::blue}, {Qt::white, Qt::black, QColor(128, 128, 128)}};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) QCOMPARE(shown.pixelColor(x, y), expected[y][x]);
+  }
+
+  void ownsItsPixels() {
+    PreviewPicture picture = SixPixels();
+    PreviewWindow preview(picture, nullptr);
+    std::fill(picture.bgr.begin(), picture.bgr.end(), uint8_t{0});
+    QCOMPARE(preview.image().pixelColor(0, 0), QColor(Qt::red));
+  }
+
+  void clickOnThePictureClosesAndReleasesIt() {
+    QWidget owner;
+    QPointer<PreviewWindow> preview = new PreviewWindow(SixPixels(), &owner);
+    preview->show();
+    QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(1, 1));
+    QVERIFY(!preview->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview.isNull());
+  }
+
+  void refusesPixelsThatDoNotFillThePicture_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("one byte short") << 3 << 2 << 17;
+    QTest::newRow("one byte over") << 3 << 2 << 19;
+    QTest::newRow("no width") << 0 << 2 << 0;
+  }
+  void refusesPixelsThatDoNotFillThePicture() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bytes);
+    PreviewPicture picture = SixPixels();
+    picture.width = width;
+    picture.height = height;
+    picture.bgr.resize(static_cast<size_t>(bytes));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PreviewWindow(picture, nullptr));
+  }
+};
+
+QTEST_MAIN(PreviewWindowTest)
+#include "PreviewWindowTest.moc"

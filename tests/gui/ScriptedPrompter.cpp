@@ -1,0 +1,33 @@
+#include "gui/ScriptedPrompter.h"
+
+namespace mirvane::qt::test {
+
+std::optional<QString> ScriptedPrompter::Answer(Dialog dialog, const QStringList& filters, const QString& start) {
+  dialogs.push_back({dialog, filters, start});
+  if (while_dialog_open) while_dialog_open();
+  auto& queue = answers[dialog];
+  if (queue.empty()) return std::nullopt;
+  QString path = queue.front();
+  queue.pop_front();
+  return path;
+}
+
+std::optional<QString> ScriptedPrompter::OpenFile(Dialog dialog, const QStringList& filters, const QString& start) {
+  return Answer(dialog, filters, start);
+}
+
+std::optional<QString> ScriptedPrompter::SaveFile(Dialog dialog, const QStringList& filters, const QString& start) {
+  return Answer(dialog, filters, start);
+}
+
+bool ScriptedPrompter::AskYesNo(const QString&, const QString& caption) {
+  questions.push_back(caption);
+  auto it = yes_to.find(caption);
+  return it != yes_to.end() && it->second;
+}
+
+void ScriptedPrompter::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+  messages.push_back({text, caption, icon});
+}
+
+}  // namespace mirvane::qt::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "gui/Prompter.h"
+
+namespace mirvane::qt::test {
+
+// Answers the window's dialogs and questions from a script and records what
+// was asked: a dialog without a scripted answer is cancelled, a question
+// without one is answered No. Nothing modal ever runs.
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Shown {
+    Dialog dialog;
+    QStringList filters;
+    QString start;
+  };
+  struct Message {
+    QString text;
+    QString caption;
+    MessageIcon icon;
+  };
+
+  std::map<Dialog, std::deque<QString>> answers;
+  std::map<QString, bool> yes_to;  // by caption
+  // Runs inside every dialog before it is answered, as a user's clicks
+  // would while the dialog is up.
+  std::function<void()> while_dialog_open;
+
+  std::vector<Shown> dialogs;
+  std::vector<QString> questions;  // captions
+  std::vector<Message> messages;
+  std::vector<QString> opened;     // handed to the desktop
+
+  std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters, const QString& start) override;
+  std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters, const QString& start) override;
+  bool AskYesNo(const QString& text, const QString& caption) override;
+  void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+  void OpenWithDesktop(const QString& path) override { opened.push_back(path); }
+
+ private:
+  std::optional<QString> Answer(Dialog dialog, const QStringList& filters, const QString& start);
+};
+
+}  // namespace mirvane::qt::test

@@ -1,0 +1,46 @@
+#include "gui/TestWindow.h"
+
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "support/FirmwareComposer.h"
+
+namespace mirvane::qt::test {
+
+TestWindow::TestWindow() {
+  auto scripted = std::make_unique<ScriptedPrompter>();
+  prompter = scripted.get();
+  window = std::make_unique<MainWindow>(session, std::move(scripted));
+  window->show();
+}
+
+void TestWindow::Analyse(const QString& path) {
+  prompter->answers[Dialog::OpenFirmware].push_back(path);
+  window->OpenFirmware();
+}
+
+QString TestWindow::Cell(int row, int column) const {
+  const QTableWidgetItem* item = Grid()->item(row, column);
+  return item ? item->text() : QString();
+}
+
+QWidget* TestWindow::Control(const char* name) const {
+  return window->findChild<QWidget*>(QLatin1String(name));
+}
+
+QTableWidget* TestWindow::Grid() const { return window->controls().grid; }
+
+QStringList TestWindow::Log() const {
+  return window->controls().log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TwoPictureFirmware(const mirvane::test::TempDir& dir, const std::string& name, bool swapped) {
+  using namespace mirvane::test;
+  FirmwareComposer fw(0x30000, 0x00);
+  fw.FlashSignature();  // what tells a byte-swapped dump
+  fw.PlaceMpeg2(0x1000, ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
+  fw.PlaceMpeg4Chunk(0x10000, Mpeg4ChunkData(ReadTestData("pal_720x576.m4v")), false);
+  return QString::fromStdString(dir.Write(name, swapped ? Swapped(fw.bytes()) : fw.bytes()));
+}
+
+}  // namespace mirvane::qt::test

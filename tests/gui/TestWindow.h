@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gui/MainWindow.h"
+#include "gui/ScriptedPrompter.h"
+#include "support/TempDir.h"
+#include "support/TestSession.h"
+
+class QAbstractButton;
+class QTableWidget;
+
+namespace mirvane::qt::test {
+
+// The main window as the program makes it, with the build directory as its
+// AppDir, a private work directory, and scripted answers.
+struct TestWindow {
+  TestWindow();
+
+  // Answers "Open Firmware file" with `path` and runs it.
+  void Analyse(const QString& path);
+  // The picture grid's cell (row from 0, without the header).
+  QString Cell(int row, int column) const;
+  QWidget* Control(const char* name) const;
+  QTableWidget* Grid() const;
+  QStringList Log() const;
+
+  mirvane::test::TestSession t;
+  Session& session = t.session;
+  FirmwareState& state = session.firmware;
+  ScriptedPrompter* prompter;  // owned by the window
+  std::unique_ptr<MainWindow> window;
+};
+
+// A flash image holding the 176x144 MPEG-2 picture at 0x1000 and the PAL
+// MPEG-4 chunk at 0x10000, both made by the real encoders; written to
+// `name` in `dir`, byte-swapped when asked.
+QString TwoPictureFirmware(const mirvane::test::TempDir& dir, const std::string& name, bool swapped = false);
+
+}  // namespace mirvane::qt::test

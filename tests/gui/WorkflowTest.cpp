@@ -1,0 +1,345 @@
+// The main window through the workflow: every event runs its command on the
+// real widgets, the enabling rules hold, one command runs at a time, errors
+// reach an error box, previews open, and closing removes the work files.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "platform/WorkDir.h"
+#include "gui/PreviewWindow.h"
+#include "gui/TestWindow.h"
+#include "support/FirmwareComposer.h"
+
+using mirvane::Dialog;
+using mirvane::FileExists;
+using mirvane::MessageIcon;
+using mirvane::StreamKind;
+using mirvane::JoinPath;
+using mirvane::qt::PreviewWindow;
+using mirvane::qt::test::TestWindow;
+using mirvane::qt::test::TwoPictureFirmware;
+namespace work_file = mirvane::work_file;
+
+namespace {
+
+QString TestData(const char* name) { return QStringLiteral(MIRVANE_TEST_DATA "/") + QLatin1String(name); }
+
+// The enabled states the rules decide, by control name.
+std::map<QString, bool> Enabled(const TestWindow& t) {
+  std::map<QString, bool> states;
+  for (const char* name : {"BitBtn1", "StringGrid1", "BitBtn2", "BitBtn3", "CheckBox1", "GroupBox1", "GroupBox2"})
+    states[QLatin1String(name)] = t.Control(name)->isEnabled();
+  return states;
+}
+
+QMenu* OpenPopup(TestWindow& t, int row) {
+  QTableWidget* grid = t.Grid();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+  emit grid->customContextMenuRequested(grid->visualRect(grid->model()->index(row, 1)).center());
+  return t.window->controls().popup;
+}
+
+}  // namespace
+
+class WorkflowTest : public QObject {
+  Q_OBJECT
+
+  mirvane::test::TempDir files;
+
+ private slots:
+  void analysisFillsTheGridAndEnablesIt() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QCOMPARE(t.state.PictureCount, 2);
+    QCOMPARE(t.Grid()->rowCount(), 2);
+    QCOMPARE(t.Cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(t.Cell(0, 1), QStringLiteral("MPEG2 Video  176x 144, 25.00 fps"));
+    QCOMPARE(t.Cell(0, 2), QStringLiteral("0x00001000"));
+    QVERIFY(t.Cell(1, 1).startsWith(QStringLiteral("MPEG4 Video  720x 576")));
+    QCOMPARE(t.window->controls().firmware_panel->text(), QStringLiteral("fw.bin"));
+    QCOMPARE(t.window->controls().progress->value(), 100);
+    QVERIFY(t.Log().contains(QStringLiteral("Search complete!")));
+    const std::map<QString, bool> expected{{"BitBtn1", true},   {"StringGrid1", true}, {"BitBtn2", true},
+                                           {"BitBtn3", false},  {"CheckBox1", false},  {"GroupBox1", false},
+                                           {"GroupBox2", false}};
+    QCOMPARE(Enabled(t), expected);
+    QCOMPARE(t.prompter->dialogs.front().filters,
+             (QStringList{"Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
+                          "Image file (*.img) (*.img *.IMG)"}));
+  }
+
+  // A second analysis that finds nothing leaves the grid and "Open Image
+  // file" disabled, whatever the first one found.
+  void analysisWithoutPicturesDisablesTheGrid() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.Analyse(QString::fromStdString(files.Write("empty.bin", std::vector<uint8_t>(0x1000, 0x11))));
+    QVERIFY(!t.Grid()->isEnabled());
+    QVERIFY(!t.Control("BitBtn2")->isEnabled());
+    QCOMPARE(t.Grid()->rowCount(), 1);
+    QVERIFY(t.Log().contains(QStringLiteral("Sorry, no pictures found...")));
+  }
+
+  void acceptedSourceEnablesReplaceAtOnce_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("jpeg");
+    QTest::newRow("JPEG picture") << TestData("photo_640x480.jpg") << true;
+    QTest::newRow("ready-made stream") << TestData("small_176x144.m2v") << false;
+  }
+  void acceptedSourceEnablesReplaceAtOnce() {
+    QFETCH(QString, source);
+    QFETCH(bool, jpeg);
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.prompter->answers[Dialog::OpenImage].push_back(source);
+    QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
+    QVERIFY(t.session.image_opened);
+    QVERIFY(t.Control("BitBtn3")->isEnabled());
+    QVERIFY(t.Control("CheckBox1")->isEnabled());
+    QCOMPARE(t.Control("GroupBox1")->isEnabled(), jpeg);
+    QCOMPARE(t.Control("GroupBox2")->isEnabled(), jpeg);
+    QVERIFY(t.window->controls().source_panel->text().endsWith(QFileInfo(source).fileName()));
+  }
+
+  // The JPEG's groups follow the latest accepted file.
+  void readyMadeStreamAfterJpegDisablesTheGroups() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.prompter->answers[Dialog::OpenImage] = {TestData("photo_640x480.jpg"), TestData("small_176x144.m2v")};
+    t.window->ChooseReplacement();
+    QVERIFY(t.Control("GroupBox1")->isEnabled());
+    t.window->ChooseReplacement();
+    QVERIFY(!t.Control("GroupBox1")->isEnabled());
+    QVERIFY(!t.Control("GroupBox2")->isEnabled());
+    QVERIFY(t.Control("BitBtn3")->isEnabled());
+  }
+
+  void popupGreysSaveTgaForMpeg4_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("save_tga");
+    QTest::newRow("MPEG-2 row") << 0 << true;
+    QTest::newRow("MPEG-4 row") << 1 << false;
+  }
+  void popupGreysSaveTgaForMpeg4() {
+    QFETCH(int, row);
+    QFETCH(bool, save_tga);
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QMenu* popup = OpenPopup(t, row);
+    QCOMPARE(t.session.selected, row);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(t.window->controls().save_picture->isEnabled(), save_tga);
+    QVERIFY(t.window->controls().view->isEnabled());
+    QVERIFY(t.window->controls().save_video->isEnabled());
+    popup->close();
+  }
+
+  // A later analysis that lists fewer pictures never leaves the selection on
+  // a picture of the earlier one: the highlighted row is the selected picture.
+  void selectionFollowsAShorterTable() {
+    TestWindow t;
+    t.Analyse(QString::fromStdString(files.Write("demo.bin", mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin"))));
+    QCOMPARE(t.state.PictureCount, 3);
+    t.window->SelectRow(2);
+    QCOMPARE(t.session.selected, 2);
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QVERIFY(t.Grid()->currentRow() >= 0);
+    QCOMPARE(t.session.selected, t.Grid()->currentRow());
+    QVERIFY(t.session.selected < t.state.PictureCount);
+  }
+
+  void cancelledFirmwareDialogChangesNothing() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.window->SelectRow(1);
+    const auto enabled = Enabled(t);
+    const QStringList log = t.Log();
+    const QString cell = t.Cell(1, 1);
+    t.window->OpenFirmware();  // no answer: cancelled
+    QCOMPARE(t.prompter->dialogs.size(), size_t{2});
+    QCOMPARE(Enabled(t), enabled);
+    QCOMPARE(t.Log(), log);
+    QCOMPARE(t.Cell(1, 1), cell);
+    QCOMPARE(t.session.selected, 1);
+    QCOMPARE(t.window->controls().firmware_panel->text(), QStringLiteral("fw.bin"));
+  }
+
+  void cancelledFirstDialogKeepsOpenImageDisabled() {
+    TestWindow t;
+    t.window->OpenFirmware();
+    QVERIFY(!t.Control("BitBtn2")->isEnabled());
+    QVERIFY(!t.Control("StringGrid1")->isEnabled());
+  }
+
+  // While a command waits in its dialog (or lets events run), clicks on the
+  // main window start nothing, the selection stays, and the window stays open.
+  void noSecondCommandWhileOneRuns() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QTableWidget* grid = t.Grid();
+    int attempts = 0;
+    t.prompter->while_dialog_open = [&] {
+      if (attempts++ > 0) return;
+      QVERIFY(t.window->busy());
+      QTest::mouseClick(t.Control("BitBtn1"), Qt::LeftButton);
+      QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+      QTest::mouseClick(t.Control("Panel5"), Qt::LeftButton);
+      t.window->ViewPicture();
+      QVERIFY(!t.window->close());
+    };
+    t.window->OpenFirmware();
+    QCOMPARE(attempts, 1);
+    QCOMPARE(t.prompter->dialogs.size(), size_t{2});  // the first analysis's and this one's
+    QVERIFY(t.prompter->messages.empty());
+    QCOMPARE(t.session.selected, 0);
+    QCOMPARE(grid->currentRow(), 0);
+    QVERIFY(t.window->isVisible());
+    QVERIFY(!t.window->busy());
+    // Once the command ended, the same click works.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    QCOMPARE(t.session.selected, 1);
+  }
+
+  void inputOutputErrorShowsAnErrorBox() {
+    TestWindow t;
+    const QString truncated = QString::fromStdString(files.Write("short.bin", {0xFA}));
+    t.Analyse(truncated);
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    const auto& box = t.prompter->messages.front();
+    QCOMPARE(box.caption, QStringLiteral("Zoran Mirvane"));
+    QCOMPARE(box.icon, MessageIcon::Error);
+    QVERIFY2(box.text.startsWith(truncated + QStringLiteral(": offset ")), qPrintable(box.text));
+    QVERIFY(!t.window->busy());
+    QVERIFY(!t.Control("BitBtn2")->isEnabled());
+  }
+
+  void saveVideoWritesTheStreamFromThePopup() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    const QString target = QString::fromStdString(files.File("first.m2v"));
+    t.prompter->answers[Dialog::SaveVideo].push_back(target);
+    OpenPopup(t, 0)->close();
+    t.window->controls().save_video->trigger();
+    QCOMPARE(QFileInfo(t.prompter->dialogs.back().start).fileName(), QStringLiteral("fw_1.m2v"));
+    QCOMPARE(t.prompter->dialogs.back().filters, (QStringList{"MPEG2 Video (*.m2v) (*.m2v *.M2V)"}));
+    QCOMPARE(files.Read("first.m2v"), mirvane::test::ReadTestData("small_176x144.m2v"));
+    QCOMPARE(t.Log().back(), QStringLiteral("Original videostream #1 saved."));
+  }
+
+  // Each View of an MPEG-2 picture opens a window of its own, which a click
+  // closes; the working files are gone afterwards.
+  void viewOpensOnePreviewPerView() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QTableWidget* grid = t.Grid();
+    const QPoint first_row = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first_row);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first_row);
+    t.window->controls().view->trigger();
+    const QList<PreviewWindow*> previews = t.window->findChildren<PreviewWindow*>();
+    QVERIFY2(t.prompter->messages.empty(), qPrintable(t.prompter->messages.empty() ? QString() : t.prompter->messages.front().text));
+    QCOMPARE(previews.size(), 2);
+    for (PreviewWindow* preview : previews) {
+      QVERIFY(preview->isVisible());
+      QCOMPARE(preview->windowTitle(), QStringLiteral("BackGround #1  176x144"));
+      QCOMPARE(preview->size(), QSize(176, 144));
+    }
+    QVERIFY(!FileExists(JoinPath(t.session.work_dir, work_file::kMpegM2v)));
+    QVERIFY(!FileExists(JoinPath(t.session.work_dir, work_file::kTgaTga)));
+
+    QPointer<PreviewWindow> first = previews.front();
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QCOMPARE(t.window->findChildren<PreviewWindow*>().size(), 1);
+  }
+
+  // The demo firmware's first picture has its pointers and 1 MiB of erased
+  // flash behind it: the window asks whether to move it, and the answer
+  // decides where the next analysis finds it.
+  void replaceWithReadyMadeStream_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("in place") << false;
+    QTest::newRow("moved") << true;
+  }
+  void replaceWithReadyMadeStream() {
+    QFETCH(bool, move);
+    TestWindow t;
+    const QString firmware = QString::fromStdString(
+        files.Write("demo.bin", mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin")));
+    t.Analyse(firmware);
+    const uint32_t free_start = t.state.FreeSpaceAddr;
+    const uint32_t free_end = free_start + static_cast<uint32_t>(t.state.FreeSpaceSize);
+    const QString address = t.Cell(0, 2);
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("pal_720x576.m2v"));
+    t.prompter->yes_to[QStringLiteral("Move picture?")] = move;
+    QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("BitBtn3"), Qt::LeftButton);
+
+    QCOMPARE(t.prompter->questions, std::vector<QString>{QStringLiteral("Move picture?")});
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
+    QCOMPARE(t.Log().back(), QStringLiteral("All operations completed successfully!"));
+
+    const int rows = t.Grid()->rowCount();
+    t.Analyse(firmware);
+    if (!move) {
+      QCOMPARE(t.Grid()->rowCount(), rows);
+      QCOMPARE(t.Cell(0, 2), address);
+      return;
+    }
+    // The old stream stays where it was, no longer pointed at; the new one
+    // lies in what was erased flash.
+    QCOMPARE(t.Grid()->rowCount(), rows + 1);
+    QCOMPARE(t.Cell(0, 0), QStringLiteral("1"));
+    bool ok = false;
+    const uint32_t moved_to = t.Cell(rows, 2).mid(2).toUInt(&ok, 16);
+    QVERIFY(ok);
+    QVERIFY2(moved_to >= free_start && moved_to < free_end, qPrintable(t.Cell(rows, 2)));
+    QCOMPARE(t.Cell(rows, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
+  }
+
+  void viewHandsMpeg4ToTheDesktop() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.window->SelectRow(1);
+    QCOMPARE(t.session.Selected().Kind, StreamKind::Mpeg4);
+    t.window->ViewPicture();
+    const QString m4v = QString::fromStdString(JoinPath(t.session.work_dir, work_file::kMpegM4v));
+    QCOMPARE(t.prompter->opened, std::vector<QString>{m4v});
+    QVERIFY(QFileInfo::exists(m4v));
+    QVERIFY(t.window->findChildren<PreviewWindow*>().isEmpty());
+    QVERIFY(t.prompter->messages.empty());
+  }
+
+  void closingRemovesTheLeftoverWorkFiles() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "swapped.bin", /*swapped=*/true));
+    QVERIFY(t.state.ByteSwapped);
+    t.window->SelectRow(1);
+    t.window->ViewPicture();
+    const std::string tmp_bin = JoinPath(t.session.work_dir, work_file::kTmpBin);
+    const std::string m4v = JoinPath(t.session.work_dir, work_file::kMpegM4v);
+    QVERIFY(FileExists(tmp_bin));
+    QVERIFY(FileExists(m4v));
+    const std::string kept = t.t.work.Write("other", {1});
+    QVERIFY(t.window->close());
+    QVERIFY(!FileExists(tmp_bin));
+    QVERIFY(!FileExists(m4v));
+    QVERIFY(FileExists(kept));
+  }
+};
+
+QTEST_MAIN(WorkflowTest)
+#include "WorkflowTest.moc"

@@ -1,0 +1,152 @@
+// The process runner: programs started from a tools directory of symbolic
+// links to system programs, alone and joined by pipes.
+
+#include "platform/ProcessRunner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/IoError.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDir.h"
+
+namespace mirvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+class ProcessRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"cat", "tr", "head", "printf", "ls", "true", "false", "touch"}) {
+      for (const char* dir : {"/usr/bin/", "/bin/"}) {
+        if (std::filesystem::exists(std::string(dir) + name)) {
+          std::filesystem::create_symlink(std::string(dir) + name, tools.File(name));
+          break;
+        }
+      }
+    }
+  }
+
+  std::vector<StageResult> Run(const std::vector<Stage>& pipeline, const Redirection& redirection = {}) {
+    return ProcessRunner(tools.path()).Run(pipeline, redirection, window);
+  }
+
+  test::TempDir tools;  // the AppDir
+  test::TempDir files;
+  test::RecordingWindow window;
+};
+
+TEST_F(ProcessRunnerTest, SingleProgramExitStatusAndHiddenEnds) {
+  struct Case {
+    Stage stage;
+    int status;
+  } cases[] = {
+      {{"true", {}}, 0},
+      {{"false", {}}, 1},
+      // Without a redirection standard input is empty, so cat ends at once.
+      {{"cat", {}}, 0},
+      {{"head", {"--no-such-option"}}, 1},
+  };
+  for (const Case& c : cases) {
+    auto results = Run({c.stage});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].started) << c.stage.program;
+    EXPECT_EQ(results[0].exit_status, c.status) << c.stage.program;
+  }
+  EXPECT_THAT(window.log, IsEmpty()) << "the programs' own output goes nowhere near the log";
+}
+
+TEST_F(ProcessRunnerTest, ArgumentsArriveUnchanged) {
+  const std::string long_argument(4000, 'x');
+  const std::vector<std::string> args = {"[%s]\n", "two words", "\"double\"", "'single'", "back\\slash",
+                                         "$HOME", "*", "", "a;b|c>d", long_argument};
+  const std::string out = files.File("out.txt");
+  Run({{"printf", args}}, {.stdout_file = out});
+  std::string expected;
+  for (size_t k = 1; k < args.size(); ++k) expected += "[" + args[k] + "]\n";
+  EXPECT_EQ(Text(files.Read("out.txt")), expected);
+}
+
+TEST_F(ProcessRunnerTest, ThreeStagePipelineWithRedirections) {
+  std::string input;
+  for (int k = 0; k < 50000; ++k) input += "line " + std::to_string(k) + "\n";  // beyond a pipe's buffer
+  const std::string in = files.Write("in.txt", Bytes(input));
+  const std::string out = files.File("out.txt");
+
+  auto results = Run({{"cat", {}}, {"tr", {"a-z", "A-Z"}}, {"head", {"-n", "2"}}}, {in, out});
+
+  EXPECT_EQ(Text(files.Read("out.txt")), "LINE 0\nLINE 1\n");
+  ASSERT_EQ(results.size(), 3u);
+  for (const StageResult& r : results) EXPECT_TRUE(r.started);
+  EXPECT_EQ(results[2].exit_status, 0);
+  EXPECT_THAT(window.log, IsEmpty());
+}
+
+TEST_F(ProcessRunnerTest, ProgramThatCannotStartLogsOneLineAndThePipelineEnds) {
+  const std::string input(1 << 20, 'a');  // more than a pipe holds: a writer into nothing must not block
+  const std::string in = files.Write("in.txt", Bytes(input));
+  const std::string missing = tools.File("missing");
+  for (size_t position = 0; position < 3; ++position) {
+    std::vector<Stage> pipeline = {{"cat", {}}, {"tr", {"a", "b"}}, {"cat", {}}};
+    pipeline[position] = {"missing", {"-x"}};
+    window.log.clear();
+    auto results = Run(pipeline, {in, files.File("out.txt")});
+    EXPECT_THAT(window.log, ElementsAre("Cannot start " + missing + ": No such file or directory"))
+        << "position " << position;
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(results[k].started, k != position) << position;
+    EXPECT_EQ(results[position].exit_status, -1);
+    EXPECT_EQ(Text(files.Read("out.txt")), "") << "position " << position;
+  }
+
+  // With the missing program in the middle, the stage after it still runs.
+  auto results = Run({{"cat", {}}, {"missing", {}}, {"printf", {"after"}}}, {in, files.File("out.txt")});
+  EXPECT_EQ(Text(files.Read("out.txt")), "after");
+  EXPECT_EQ(results[2].exit_status, 0);
+}
+
+TEST_F(ProcessRunnerTest, ReasonOfAFailedStartIsTheSystemsText) {
+  files.Write("not-executable", Bytes("#!/bin/sh\n"));
+  std::filesystem::copy_file(files.File("not-executable"), tools.File("plain"));
+  std::filesystem::create_directory(tools.File("directory"));
+  Run({{"plain", {}}});
+  Run({{"directory", {}}});
+  if (::geteuid() != 0) {
+    EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("plain") + ": Permission denied",
+                                        "Cannot start " + tools.File("directory") + ": Permission denied"));
+  } else {
+    EXPECT_EQ(window.log.size(), 2u);
+  }
+}
+
+TEST_F(ProcessRunnerTest, ChildrenInheritOnlyTheirStandardDescriptors) {
+  // A descriptor the caller left inheritable, and the pipe between the stages.
+  const int leaky = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaky, 0);
+  Run({{"ls", {"/proc/self/fd"}}, {"cat", {}}}, {.stdout_file = files.File("fds.txt")});
+  ::close(leaky);
+  // 3 is the descriptor ls itself opens to read the directory.
+  EXPECT_EQ(Text(files.Read("fds.txt")), "0\n1\n2\n3\n");
+}
+
+TEST_F(ProcessRunnerTest, RedirectionThatCannotBeOpenedStartsNothing) {
+  const std::string marker = files.File("marker");
+  EXPECT_THROW(Run({{"touch", {marker}}}, {.stdin_file = files.File("missing.txt")}), IoError);
+  EXPECT_THROW(Run({{"touch", {marker}}}, {.stdout_file = files.File("no/such/dir/out")}), IoError);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_THAT(window.log, IsEmpty());
+}
+
+TEST_F(ProcessRunnerTest, EmptyPipelineRunsNothing) { EXPECT_THAT(Run({}), IsEmpty()); }
+
+}  // namespace
+}  // namespace mirvane
