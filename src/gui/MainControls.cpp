@@ -84,7 +84,7 @@ B* Option(MainControls& controls, QWidget* group, Choice choice, const char* nam
 }
 
 void BuildGrid(MainControls& controls, QWidget* form) {
-  auto* grid = Place(new QTableWidget(1, kGridColumns, form), "StringGrid1", 28, 56, 464, 121);
+  auto* grid = Place(new QTableWidget(1, kGridColumns, form), "PictureGrid", 28, 56, 464, 121);
   grid->setToolTip(QStringLiteral("DobleClick to view the image"));
   grid->verticalHeader()->hide();  // no fixed column
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -131,39 +131,39 @@ void BuildGrid(MainControls& controls, QWidget* form) {
   controls.grid = grid;
 
   controls.popup = new QMenu(grid);
-  controls.popup->setObjectName(QStringLiteral("PopupMenu1"));
+  controls.popup->setObjectName(QStringLiteral("PictureMenu"));
   controls.view = controls.popup->addAction(QStringLiteral("View"));
-  controls.view->setObjectName(QStringLiteral("View1"));
+  controls.view->setObjectName(QStringLiteral("ViewAction"));
   controls.save_video = controls.popup->addAction(QStringLiteral("Save MPEG video"));
-  controls.save_video->setObjectName(QStringLiteral("Savevideo1"));
+  controls.save_video->setObjectName(QStringLiteral("SaveVideoAction"));
   controls.save_picture = controls.popup->addAction(QStringLiteral("Save TGA picture"));
-  controls.save_picture->setObjectName(QStringLiteral("Savepicture1"));
+  controls.save_picture->setObjectName(QStringLiteral("SaveTgaAction"));
 }
 
 void BuildOptionGroups(MainControls& c, QWidget* form) {
-  c.color_group = PlaceFitted(new QGroupBox(QStringLiteral("Color control"), form), "GroupBox1", 160, 224, 161, 65);
-  Option<QRadioButton>(c, c.color_group, Choice::Color24Bit, "RadioButton1", "24-bit color", 6, 14, 82)
+  c.color_group = PlaceFitted(new QGroupBox(QStringLiteral("Color control"), form), "ColorGroup", 160, 224, 161, 65);
+  Option<QRadioButton>(c, c.color_group, Choice::Color24Bit, "Color24BitButton", "24-bit color", 6, 14, 82)
       ->setChecked(true);
-  Option<QRadioButton>(c, c.color_group, Choice::Color256, "RadioButton2", "256 colors", 6, 30, 82);
-  Option<QRadioButton>(c, c.color_group, Choice::Color16, "RadioButton3", "16 colors", 6, 46, 82);
-  Option<QCheckBox>(c, c.color_group, Choice::Greyscale, "CheckBox2", "Greyscale", 88, 14, 70);
+  Option<QRadioButton>(c, c.color_group, Choice::Color256, "Color256Button", "256 colors", 6, 30, 82);
+  Option<QRadioButton>(c, c.color_group, Choice::Color16, "Color16Button", "16 colors", 6, 46, 82);
+  Option<QCheckBox>(c, c.color_group, Choice::Greyscale, "GreyscaleCheckBox", "Greyscale", 88, 14, 70);
   c.color_group->setEnabled(false);
 
   c.orientation_group =
-      PlaceFitted(new QGroupBox(QStringLiteral("Orientation"), form), "GroupBox2", 320, 224, 177, 65);
-  Option<QRadioButton>(c, c.orientation_group, Choice::NoRotate, "RadioButton7", "no rotate", 6, 14, 80)
+      PlaceFitted(new QGroupBox(QStringLiteral("Orientation"), form), "OrientationGroup", 320, 224, 177, 65);
+  Option<QRadioButton>(c, c.orientation_group, Choice::NoRotate, "NoRotateButton", "no rotate", 6, 14, 80)
       ->setChecked(true);
-  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate90, "RadioButton4", "Rotate 90", 6, 30, 80);
-  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate180, "RadioButton5", "Rotate 180", 6, 46, 80);
-  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate270, "RadioButton6", "Rotate 270", 90, 14, 84);
-  Option<QCheckBox>(c, c.orientation_group, Choice::HMirror, "CheckBox3", "H. mirroring", 90, 30, 84);
-  Option<QCheckBox>(c, c.orientation_group, Choice::VMirror, "CheckBox4", "V. mirroring", 90, 46, 84);
+  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate90, "Rotate90Button", "Rotate 90", 6, 30, 80);
+  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate180, "Rotate180Button", "Rotate 180", 6, 46, 80);
+  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate270, "Rotate270Button", "Rotate 270", 90, 14, 84);
+  Option<QCheckBox>(c, c.orientation_group, Choice::HMirror, "HMirrorCheckBox", "H. mirroring", 90, 30, 84);
+  Option<QCheckBox>(c, c.orientation_group, Choice::VMirror, "VMirrorCheckBox", "V. mirroring", 90, 46, 84);
   c.orientation_group->setEnabled(false);
 }
 
 void BuildLog(MainControls& c, QWidget* form) {
-  PlaceFitted(new QLabel(QStringLiteral("Processing log:"), form), "Label5", 32, 282, 200, 14);
-  c.log = Place(new QPlainTextEdit(form), "Memo1", 24, 296, 473, 185);
+  PlaceFitted(new QLabel(QStringLiteral("Processing log:"), form), "LogLabel", 32, 282, 200, 14);
+  c.log = Place(new QPlainTextEdit(form), "LogView", 24, 296, 473, 185);
   c.log->setReadOnly(true);
   c.log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QPalette palette = c.log->palette();
@@ -188,9 +188,9 @@ MainControls BuildMainControls(QWidget* form) {
     PlaceFitted(label, name.constData(), 6, step_tops[k], 18, 20);
   }
 
-  c.open_firmware = StepButton(form, "BitBtn1", "Open Firmware file", QStyle::SP_DialogOpenButton, 8);
-  c.firmware_panel = StepPanel(form, "Panel2", 160, 8, kSkyBlue);
-  c.progress = Place(new QProgressBar(form), "ProgressBar1", 160, 32, 337, 9);
+  c.open_firmware = StepButton(form, "OpenFirmwareButton", "Open Firmware file", QStyle::SP_DialogOpenButton, 8);
+  c.firmware_panel = StepPanel(form, "FirmwarePanel", 160, 8, kSkyBlue);
+  c.progress = Place(new QProgressBar(form), "ProgressBar", 160, 32, 337, 9);
   c.progress->setRange(0, 100);
   c.progress->setValue(0);
   c.progress->setTextVisible(false);
@@ -200,13 +200,13 @@ MainControls BuildMainControls(QWidget* form) {
   frame->lower();
   BuildGrid(c, form);
 
-  c.open_image = StepButton(form, "BitBtn2", "Open Image file", QStyle::SP_FileIcon, 192);
+  c.open_image = StepButton(form, "OpenImageButton", "Open Image file", QStyle::SP_FileIcon, 192);
   c.open_image->setEnabled(false);
-  c.source_panel = StepPanel(form, "Panel1", 160, 192, kMoneyGreen);
+  c.source_panel = StepPanel(form, "SourcePanel", 160, 192, kMoneyGreen);
 
-  c.replace = StepButton(form, "BitBtn3", "Replace Image", QStyle::SP_BrowserReload, 232);
+  c.replace = StepButton(form, "ReplaceButton", "Replace Image", QStyle::SP_BrowserReload, 232);
   c.replace->setEnabled(false);
-  c.use_spare = PlaceFitted(new QCheckBox(QStringLiteral("Use Spare space"), form), "CheckBox1", 32, 259, 113, 17);
+  c.use_spare = PlaceFitted(new QCheckBox(QStringLiteral("Use Spare space"), form), "UseSpareCheckBox", 32, 259, 113, 17);
   c.use_spare->setChecked(true);
   c.use_spare->setEnabled(false);
   c.choices[Choice::UseSpareSpace] = c.use_spare;
@@ -219,8 +219,8 @@ MainControls BuildMainControls(QWidget* form) {
   c.about_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   c.about_panel->setIndent(3);
   c.about_panel->setToolTip(QStringLiteral("Click to view info"));
-  PlaceFitted(c.about_panel, "Panel5", 2, 480, 325, 17);
-  c.version_panel = LoweredPanel(form, "Panel3", 328, 480, 41, 17);
+  PlaceFitted(c.about_panel, "AboutPanel", 2, 480, 325, 17);
+  c.version_panel = LoweredPanel(form, "VersionPanel", 328, 480, 41, 17);
   c.version_panel->setText(QStringLiteral("v 2.2b5"));
   c.version_panel->setAlignment(Qt::AlignCenter);
   FitWidget(c.version_panel, 41, 17);

@@ -24,40 +24,40 @@ class ClickablePanel;
 
 // The check boxes and radio buttons of a replacement's options.
 enum class Choice {
-  UseSpareSpace,  // CheckBox1
-  Color24Bit,     // RadioButton1
-  Color256,       // RadioButton2
-  Color16,        // RadioButton3
-  Greyscale,      // CheckBox2
-  Rotate90,       // RadioButton4
-  Rotate180,      // RadioButton5
-  Rotate270,      // RadioButton6
-  NoRotate,       // RadioButton7
-  HMirror,        // CheckBox3
-  VMirror,        // CheckBox4
+  UseSpareSpace,  // UseSpareCheckBox
+  Color24Bit,     // Color24BitButton
+  Color256,       // Color256Button
+  Color16,        // Color16Button
+  Greyscale,      // GreyscaleCheckBox
+  Rotate90,       // Rotate90Button
+  Rotate180,      // Rotate180Button
+  Rotate270,      // Rotate270Button
+  NoRotate,       // NoRotateButton
+  HMirror,        // HMirrorCheckBox
+  VMirror,        // VMirrorCheckBox
 };
 
 // The controls of the main window that the program acts on. Each widget's
-// object name is the control's name (BitBtn1, StringGrid1, ...).
+// object name is the control's name (OpenFirmwareButton, PictureGrid, ...).
 struct MainControls {
-  QPushButton* open_firmware = nullptr;  // BitBtn1 "Open Firmware file"
-  QLabel* firmware_panel = nullptr;      // Panel2
-  QProgressBar* progress = nullptr;      // ProgressBar1
-  QTableWidget* grid = nullptr;          // StringGrid1
-  QPushButton* open_image = nullptr;     // BitBtn2 "Open Image file"
-  QLabel* source_panel = nullptr;        // Panel1
-  QPushButton* replace = nullptr;        // BitBtn3 "Replace Image"
-  QCheckBox* use_spare = nullptr;        // CheckBox1 "Use Spare space"
-  QGroupBox* color_group = nullptr;      // GroupBox1 "Color control"
-  QGroupBox* orientation_group = nullptr;  // GroupBox2 "Orientation"
+  QPushButton* open_firmware = nullptr;  // OpenFirmwareButton "Open Firmware file"
+  QLabel* firmware_panel = nullptr;      // FirmwarePanel
+  QProgressBar* progress = nullptr;      // ProgressBar
+  QTableWidget* grid = nullptr;          // PictureGrid
+  QPushButton* open_image = nullptr;     // OpenImageButton "Open Image file"
+  QLabel* source_panel = nullptr;        // SourcePanel
+  QPushButton* replace = nullptr;        // ReplaceButton "Replace Image"
+  QCheckBox* use_spare = nullptr;        // UseSpareCheckBox "Use Spare space"
+  QGroupBox* color_group = nullptr;      // ColorGroup "Color control"
+  QGroupBox* orientation_group = nullptr;  // OrientationGroup "Orientation"
   std::map<Choice, QAbstractButton*> choices;
-  QPlainTextEdit* log = nullptr;         // Memo1, the processing log
-  ClickablePanel* about_panel = nullptr;  // Panel5
-  QLabel* version_panel = nullptr;       // Panel3
-  QMenu* popup = nullptr;                // PopupMenu1 of the grid
-  QAction* view = nullptr;               // View1 "View"
-  QAction* save_video = nullptr;         // Savevideo1 "Save MPEG video"
-  QAction* save_picture = nullptr;       // Savepicture1 "Save TGA picture"
+  QPlainTextEdit* log = nullptr;         // LogView, the processing log
+  ClickablePanel* about_panel = nullptr;  // AboutPanel
+  QLabel* version_panel = nullptr;       // VersionPanel
+  QMenu* popup = nullptr;                // PictureMenu of the grid
+  QAction* view = nullptr;               // ViewAction "View"
+  QAction* save_video = nullptr;         // SaveVideoAction "Save MPEG video"
+  QAction* save_picture = nullptr;       // SaveTgaAction "Save TGA picture"
 };
 
 // The grid's columns: headers and widths in pixels.

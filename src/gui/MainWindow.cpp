@@ -46,7 +46,7 @@ bool IsUserInput(QEvent::Type type) {
 
 MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter)
     : session_(session), prompter_(std::move(prompter)) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
   if (!prompter_) prompter_ = std::make_unique<ModalPrompter>(this);
   controls_ = BuildMainControls(this);

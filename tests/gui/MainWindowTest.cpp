@@ -48,20 +48,20 @@ class MainWindowTest : public QObject {
     const auto row = [](const char* name, const char* caption, int x, int y, int w, int h) {
       QTest::newRow(name) << QString::fromUtf8(caption) << QRect(x, y, w, h);
     };
-    row("BitBtn1", "Open Firmware file", 24, 8, 129, 25);
-    row("Panel2", "", 160, 8, 337, 25);
-    row("ProgressBar1", "", 160, 32, 337, 9);
+    row("OpenFirmwareButton", "Open Firmware file", 24, 8, 129, 25);
+    row("FirmwarePanel", "", 160, 8, 337, 25);
+    row("ProgressBar", "", 160, 32, 337, 9);
     row("RadioGroup1", "Choose the picture you want to replace", 24, 40, 473, 145);
-    row("StringGrid1", "", 28, 56, 464, 121);
-    row("BitBtn2", "Open Image file", 24, 192, 129, 25);
-    row("Panel1", "", 160, 192, 337, 25);
-    row("BitBtn3", "Replace Image", 24, 232, 129, 25);
-    row("CheckBox1", "Use Spare space", 32, 259, 113, 17);
-    row("GroupBox1", "Color control", 160, 224, 161, 65);
-    row("GroupBox2", "Orientation", 320, 224, 177, 65);
-    row("Memo1", "", 24, 296, 473, 185);
-    row("Panel5", "Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs.", 2, 480, 325, 17);
-    row("Panel3", "v 2.2b5", 328, 480, 41, 17);
+    row("PictureGrid", "", 28, 56, 464, 121);
+    row("OpenImageButton", "Open Image file", 24, 192, 129, 25);
+    row("SourcePanel", "", 160, 192, 337, 25);
+    row("ReplaceButton", "Replace Image", 24, 232, 129, 25);
+    row("UseSpareCheckBox", "Use Spare space", 32, 259, 113, 17);
+    row("ColorGroup", "Color control", 160, 224, 161, 65);
+    row("OrientationGroup", "Orientation", 320, 224, 177, 65);
+    row("LogView", "", 24, 296, 473, 185);
+    row("AboutPanel", "Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs.", 2, 480, 325, 17);
+    row("VersionPanel", "v 2.2b5", 328, 480, 41, 17);
   }
   void controlsStandAtTheirPlaces() {
     QFETCH(QString, caption);
@@ -81,16 +81,16 @@ class MainWindowTest : public QObject {
     const auto row = [](const char* name, const char* group, const char* caption, bool checked) {
       QTest::newRow(name) << QString::fromLatin1(group) << QString::fromLatin1(caption) << checked;
     };
-    row("RadioButton1", "GroupBox1", "24-bit color", true);
-    row("RadioButton2", "GroupBox1", "256 colors", false);
-    row("RadioButton3", "GroupBox1", "16 colors", false);
-    row("CheckBox2", "GroupBox1", "Greyscale", false);
-    row("RadioButton7", "GroupBox2", "no rotate", true);
-    row("RadioButton4", "GroupBox2", "Rotate 90", false);
-    row("RadioButton5", "GroupBox2", "Rotate 180", false);
-    row("RadioButton6", "GroupBox2", "Rotate 270", false);
-    row("CheckBox3", "GroupBox2", "H. mirroring", false);
-    row("CheckBox4", "GroupBox2", "V. mirroring", false);
+    row("Color24BitButton", "ColorGroup", "24-bit color", true);
+    row("Color256Button", "ColorGroup", "256 colors", false);
+    row("Color16Button", "ColorGroup", "16 colors", false);
+    row("GreyscaleCheckBox", "ColorGroup", "Greyscale", false);
+    row("NoRotateButton", "OrientationGroup", "no rotate", true);
+    row("Rotate90Button", "OrientationGroup", "Rotate 90", false);
+    row("Rotate180Button", "OrientationGroup", "Rotate 180", false);
+    row("Rotate270Button", "OrientationGroup", "Rotate 270", false);
+    row("HMirrorCheckBox", "OrientationGroup", "H. mirroring", false);
+    row("VMirrorCheckBox", "OrientationGroup", "V. mirroring", false);
   }
   void optionsSitInTheirGroups() {
     QFETCH(QString, group);
@@ -107,8 +107,8 @@ class MainWindowTest : public QObject {
 
   void onlyOpenFirmwareWorksAtStartUp() {
     TestWindow t;
-    QVERIFY(t.Control("BitBtn1")->isEnabled());
-    for (const char* name : {"StringGrid1", "BitBtn2", "BitBtn3", "CheckBox1", "GroupBox1", "GroupBox2"})
+    QVERIFY(t.Control("OpenFirmwareButton")->isEnabled());
+    for (const char* name : {"PictureGrid", "OpenImageButton", "ReplaceButton", "UseSpareCheckBox", "ColorGroup", "OrientationGroup"})
       QVERIFY2(!t.Control(name)->isEnabled(), name);
     QVERIFY(t.window->controls().use_spare->isChecked());
     QCOMPARE(t.window->controls().progress->value(), 0);
@@ -163,7 +163,7 @@ class MainWindowTest : public QObject {
       names << action->objectName();
     }
     QCOMPARE(texts, (QStringList{"View", "Save MPEG video", "Save TGA picture"}));
-    QCOMPARE(names, (QStringList{"View1", "Savevideo1", "Savepicture1"}));
+    QCOMPARE(names, (QStringList{"ViewAction", "SaveVideoAction", "SaveTgaAction"}));
   }
 
   void logShowsLimeText() {
@@ -176,8 +176,8 @@ class MainWindowTest : public QObject {
 
   void panelClickShowsTheAboutBox() {
     TestWindow t;
-    QCOMPARE(t.Control("Panel5")->toolTip(), QStringLiteral("Click to view info"));
-    QTest::mouseClick(t.Control("Panel5"), Qt::LeftButton);
+    QCOMPARE(t.Control("AboutPanel")->toolTip(), QStringLiteral("Click to view info"));
+    QTest::mouseClick(t.Control("AboutPanel"), Qt::LeftButton);
     QCOMPARE(t.prompter->messages.size(), size_t{1});
     const auto& about = t.prompter->messages.front();
     QCOMPARE(about.caption, QStringLiteral("About"));

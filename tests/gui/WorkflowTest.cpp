@@ -37,7 +37,7 @@ QString TestData(const char* name) { return QStringLiteral(MIRVANE_TEST_DATA "/"
 // The enabled states the rules decide, by control name.
 std::map<QString, bool> Enabled(const TestWindow& t) {
   std::map<QString, bool> states;
-  for (const char* name : {"BitBtn1", "StringGrid1", "BitBtn2", "BitBtn3", "CheckBox1", "GroupBox1", "GroupBox2"})
+  for (const char* name : {"OpenFirmwareButton", "PictureGrid", "OpenImageButton", "ReplaceButton", "UseSpareCheckBox", "ColorGroup", "OrientationGroup"})
     states[QLatin1String(name)] = t.Control(name)->isEnabled();
   return states;
 }
@@ -69,9 +69,9 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.window->controls().firmware_panel->text(), QStringLiteral("fw.bin"));
     QCOMPARE(t.window->controls().progress->value(), 100);
     QVERIFY(t.Log().contains(QStringLiteral("Search complete!")));
-    const std::map<QString, bool> expected{{"BitBtn1", true},   {"StringGrid1", true}, {"BitBtn2", true},
-                                           {"BitBtn3", false},  {"CheckBox1", false},  {"GroupBox1", false},
-                                           {"GroupBox2", false}};
+    const std::map<QString, bool> expected{{"OpenFirmwareButton", true},   {"PictureGrid", true}, {"OpenImageButton", true},
+                                           {"ReplaceButton", false},  {"UseSpareCheckBox", false},  {"ColorGroup", false},
+                                           {"OrientationGroup", false}};
     QCOMPARE(Enabled(t), expected);
     QCOMPARE(t.prompter->dialogs.front().filters,
              (QStringList{"Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
@@ -85,7 +85,7 @@ class WorkflowTest : public QObject {
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
     t.Analyse(QString::fromStdString(files.Write("empty.bin", std::vector<uint8_t>(0x1000, 0x11))));
     QVERIFY(!t.Grid()->isEnabled());
-    QVERIFY(!t.Control("BitBtn2")->isEnabled());
+    QVERIFY(!t.Control("OpenImageButton")->isEnabled());
     QCOMPARE(t.Grid()->rowCount(), 1);
     QVERIFY(t.Log().contains(QStringLiteral("Sorry, no pictures found...")));
   }
@@ -102,12 +102,12 @@ class WorkflowTest : public QObject {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
     t.prompter->answers[Dialog::OpenImage].push_back(source);
-    QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
     QVERIFY(t.session.image_opened);
-    QVERIFY(t.Control("BitBtn3")->isEnabled());
-    QVERIFY(t.Control("CheckBox1")->isEnabled());
-    QCOMPARE(t.Control("GroupBox1")->isEnabled(), jpeg);
-    QCOMPARE(t.Control("GroupBox2")->isEnabled(), jpeg);
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    QVERIFY(t.Control("UseSpareCheckBox")->isEnabled());
+    QCOMPARE(t.Control("ColorGroup")->isEnabled(), jpeg);
+    QCOMPARE(t.Control("OrientationGroup")->isEnabled(), jpeg);
     QVERIFY(t.window->controls().source_panel->text().endsWith(QFileInfo(source).fileName()));
   }
 
@@ -117,11 +117,11 @@ class WorkflowTest : public QObject {
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
     t.prompter->answers[Dialog::OpenImage] = {TestData("photo_640x480.jpg"), TestData("small_176x144.m2v")};
     t.window->ChooseReplacement();
-    QVERIFY(t.Control("GroupBox1")->isEnabled());
+    QVERIFY(t.Control("ColorGroup")->isEnabled());
     t.window->ChooseReplacement();
-    QVERIFY(!t.Control("GroupBox1")->isEnabled());
-    QVERIFY(!t.Control("GroupBox2")->isEnabled());
-    QVERIFY(t.Control("BitBtn3")->isEnabled());
+    QVERIFY(!t.Control("ColorGroup")->isEnabled());
+    QVERIFY(!t.Control("OrientationGroup")->isEnabled());
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
   }
 
   void popupGreysSaveTgaForMpeg4_data() {
@@ -177,8 +177,8 @@ class WorkflowTest : public QObject {
   void cancelledFirstDialogKeepsOpenImageDisabled() {
     TestWindow t;
     t.window->OpenFirmware();
-    QVERIFY(!t.Control("BitBtn2")->isEnabled());
-    QVERIFY(!t.Control("StringGrid1")->isEnabled());
+    QVERIFY(!t.Control("OpenImageButton")->isEnabled());
+    QVERIFY(!t.Control("PictureGrid")->isEnabled());
   }
 
   // While a command waits in its dialog (or lets events run), clicks on the
@@ -191,10 +191,10 @@ class WorkflowTest : public QObject {
     t.prompter->while_dialog_open = [&] {
       if (attempts++ > 0) return;
       QVERIFY(t.window->busy());
-      QTest::mouseClick(t.Control("BitBtn1"), Qt::LeftButton);
-      QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
+      QTest::mouseClick(t.Control("OpenFirmwareButton"), Qt::LeftButton);
+      QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
       QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
-      QTest::mouseClick(t.Control("Panel5"), Qt::LeftButton);
+      QTest::mouseClick(t.Control("AboutPanel"), Qt::LeftButton);
       t.window->ViewPicture();
       QVERIFY(!t.window->close());
     };
@@ -221,7 +221,7 @@ class WorkflowTest : public QObject {
     QCOMPARE(box.icon, MessageIcon::Error);
     QVERIFY2(box.text.startsWith(truncated + QStringLiteral(": offset ")), qPrintable(box.text));
     QVERIFY(!t.window->busy());
-    QVERIFY(!t.Control("BitBtn2")->isEnabled());
+    QVERIFY(!t.Control("OpenImageButton")->isEnabled());
   }
 
   void saveVideoWritesTheStreamFromThePopup() {
@@ -284,8 +284,8 @@ class WorkflowTest : public QObject {
     const QString address = t.Cell(0, 2);
     t.prompter->answers[Dialog::OpenImage].push_back(TestData("pal_720x576.m2v"));
     t.prompter->yes_to[QStringLiteral("Move picture?")] = move;
-    QTest::mouseClick(t.Control("BitBtn2"), Qt::LeftButton);
-    QTest::mouseClick(t.Control("BitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
 
     QCOMPARE(t.prompter->questions, std::vector<QString>{QStringLiteral("Move picture?")});
     QCOMPARE(t.prompter->messages.size(), size_t{1});
