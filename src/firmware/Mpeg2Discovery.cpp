@@ -120,6 +120,7 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
                                       previous.StreamStart - static_cast<uint32_t>(previous.GapSize),
                                       r.GapSize);
   }
+  if (r.RefRecordAddr == 0) r.RefRecordAddr = LocateRewrittenReference(state, image, r.StreamStart, r.StreamEnd, r.GapSize);
 
   listener.PictureFound(n, r);
   ++scan.found;

@@ -52,6 +52,35 @@ LayerSize ReadLayerSize(const uint8_t* h) {
   return {static_cast<int32_t>(ReadBits(h, 69 + a, 13)), static_cast<int32_t>(ReadBits(h, 83 + a, 13))};
 }
 
+// A chunk that a replacement moved into the erased area lies at a multiple
+// of 16, its even end followed by erased bytes up to the next multiple of 16
+// (where the area went on), and the firmware's pointer to it and its size
+// record stay where they were: before it, the size record between the old
+// chunk (an earlier picture) and the pointer. Only such a chunk is looked up
+// backwards, and only after the search behind it found nothing, so a firmware
+// nobody changed is analysed as before. The room stays the chunk itself.
+void FindMovedChunkStructures(const PictureScan& scan, PictureRecord& r, uint32_t pointer, uint32_t size_pattern) {
+  const FirmwareImage& image = scan.image;
+  if (r.StreamStart % 16 != 0 || r.StreamStart < 4) return;
+  const int64_t tail_end = (int64_t{r.StreamEnd} & ~int64_t{15}) + 16;
+  if (tail_end > image.size()) return;
+  for (int64_t x = r.StreamEnd; x < tail_end; ++x)
+    if (image.data()[x] != 0xFF) return;
+  const std::optional<int64_t> at = FindLastWord(image.data(), 0, int64_t{r.StreamStart} - 4, pointer);
+  if (!at) return;
+  r.RefRecordAddr = static_cast<uint32_t>(*at);
+  int64_t window = 0;  // from the end of the last earlier picture that ends before the pointer
+  for (int k = 0; k < scan.found && k < kPictureTableSize; ++k) {
+    const PictureRecord& earlier = scan.state.Pictures[static_cast<size_t>(k)];
+    if (earlier.StreamEnd <= *at) window = std::max<int64_t>(window, earlier.StreamEnd);
+  }
+  if (*at - 4 < window) return;
+  if (std::optional<int64_t> record = FindLastWord(image.data(), window, *at - 4, size_pattern)) {
+    r.SizeRecordFound = true;
+    r.SizeRecordAddr = static_cast<uint32_t>(*record);
+  }
+}
+
 }  // namespace
 
 int SignificantBits(uint32_t v) {
@@ -111,13 +140,17 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   if (!found_pointer && readable < last) image.Need(readable + 1, 4);  // the window passes the end
   r.AreaEnd = r.StreamEnd;
   r.SizeRecordFound = false;
+  r.SizeRecordAddr = 0;
   r.RefRecordAddr = 0;
   if (found_pointer) {
     r.RefRecordAddr = static_cast<uint32_t>(*found_pointer);
     if (std::optional<int64_t> record = FindLastWord(image.data(), first, *found_pointer, size_pattern)) {
       r.AreaEnd = static_cast<uint32_t>(*record);
       r.SizeRecordFound = true;
+      r.SizeRecordAddr = r.AreaEnd;
     }
+  } else {
+    FindMovedChunkStructures(scan, r, pointer, size_pattern);
   }
   r.SpareSize = static_cast<int32_t>(r.AreaEnd - r.StreamEnd);
   r.Kind = StreamKind::Mpeg4;

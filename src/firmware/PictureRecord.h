@@ -25,9 +25,11 @@ struct PictureRecord {
   double FrameRate = 0.0;      // 29.97 or 25.0
   bool ChunkSwapped = false;   // Mpeg4: tag read as "00cd"
   std::array<uint8_t, 71> GapBytes{};  // Mpeg2: the first GapSize bytes are the first gap
-  // Mpeg4: a size record was matched behind the chunk (AreaEnd lies on it).
-  // The replacement writes a size record only where one was found.
+  // Mpeg4: a size record was matched, at SizeRecordAddr: behind the chunk
+  // (where AreaEnd lies), or before a chunk that a replacement moved. The
+  // replacement writes a size record only where one was found.
   bool SizeRecordFound = false;
+  uint32_t SizeRecordAddr = 0;
 };
 
 inline constexpr int kPictureTableSize = 16;

@@ -20,4 +20,14 @@ namespace mirvane {
 uint32_t LocateReference(const FirmwareState& state, const FirmwareImage& image, uint32_t start,
                          uint32_t end, uint32_t page_base, int32_t gap);
 
+// The record of a picture that a replacement rewrote, for when LocateReference
+// found none: in place the record keeps the count of the stream it replaced,
+// and a moved picture's record may lie before it. Finds the picture's sector
+// table as LocateReference does (relative to the picture's own page), then a
+// record pointing to it: behind the picture with any count, or before it with
+// the count of the table's position when the picture and its table lie as a
+// move writes them. Reads nothing past the end of the file; 0 when none.
+uint32_t LocateRewrittenReference(const FirmwareState& state, const FirmwareImage& image, uint32_t start,
+                                  uint32_t end, int32_t gap);
+
 }  // namespace mirvane

@@ -46,7 +46,7 @@ void RewriteMpeg4(WriteTarget& target, Placement placement, const PictureRecord&
   log.push_back("Recreating Structure, pointed to the picture...");
   if (picture.SizeRecordFound) {
     const uint32_t n = written.Length + 8 + written.Length % 2;
-    target.Seek(picture.AreaEnd);
+    target.Seek(picture.SizeRecordAddr);
     target.Put(SizeRecordFor(n, log));
   }
   if (picture.RefRecordAddr == 0) return;

@@ -216,3 +216,54 @@ TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
 
 }  // namespace
 }  // namespace mirvane::test
+
+namespace mirvane::test {
+namespace {
+
+// A replaced picture is found again with its record, so it keeps its "*" and
+// can be replaced again where the player reads it.
+TEST_F(ReplaceMpeg2Test, ReplacedPicturesKeepTheirRecord) {
+  struct Case {
+    const char* name;
+    bool move;
+    size_t stream_size;
+  } cases[] = {
+      {"in place, a smaller stream (the record keeps its old count)", false, 5000},
+      {"moved behind its record", true, 5000},
+      {"moved behind its record, then replaced in place again", true, 9000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The erased area lies behind the picture and its record, up to the end.
+    FirmwareComposer fw = FlashImage(1u << 20);
+    fw.Erased(0x80000, 0x80000);
+    const Mpeg2Placement pal = fw.PlaceMpeg2(0x40020, ReadTestData("pal_720x576.m2v"),
+                                             {.gap = Gap32(), .block_size = 2016, .zero_fill = 2, .b9_pairs = 2000});
+    const uint32_t record = AddReference(fw, pal, 0x60000);
+    Load("fw.bin", fw.bytes());
+    ASSERT_EQ(state.Pictures[0].RefRecordAddr, record);
+    Choose("new.m2v", SyntheticMpeg2(720, 576, 0x23, c.stream_size));
+    ASSERT_EQ(Replace(c.move, false), ReplaceOutcome::Replaced);
+
+    FirmwareState again = Reanalyse();
+    const int row = c.move ? 1 : 0;  // moved: the old copy is found first
+    ASSERT_GT(again.PictureCount, row);
+    EXPECT_EQ(again.Pictures[row].DataSize, static_cast<int32_t>(c.stream_size));
+    EXPECT_EQ(again.Pictures[row].RefRecordAddr, record);
+    if (c.move) {
+      EXPECT_EQ(again.Pictures[0].RefRecordAddr, 0u) << "the old copy is no longer pointed to";
+    }
+
+    if (std::string(c.name).ends_with("again")) {
+      Load("fw.bin", FirmwareBytes(), row + 1);
+      Choose("again.m2v", SyntheticMpeg2(720, 576, 0x23, 4000));
+      ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+      again = Reanalyse();
+      EXPECT_EQ(again.Pictures[row].DataSize, 4000);
+      EXPECT_EQ(again.Pictures[row].RefRecordAddr, record);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mirvane::test

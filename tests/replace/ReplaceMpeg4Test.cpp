@@ -46,8 +46,8 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
                                             kCompleted, kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, new_free);
         EXPECT_EQ(state.FreeSpaceSize, area_size - static_cast<int32_t>(new_free - area));
-        // The chunk is found where it was written. Its pointer lies before it,
-        // where the analysis does not look, so it is read here.
+        // The chunk is found where it was written, with its pointer and size
+        // record, which stayed before it.
         ASSERT_EQ(again.PictureCount, 2);
         EXPECT_EQ(again.Pictures[0].StreamStart, 0x40000u);  // the old chunk stays in flash
         EXPECT_EQ(again.Pictures[0].RefRecordAddr, 0u);
@@ -55,6 +55,10 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
         EXPECT_EQ(again.Pictures[1].StreamEnd, at + n);
         EXPECT_EQ(again.Pictures[1].ChunkSwapped, swapped);
         EXPECT_EQ(again.Pictures[1].Height, 480);
+        EXPECT_EQ(again.Pictures[1].RefRecordAddr, f.pointer);
+        EXPECT_TRUE(again.Pictures[1].SizeRecordFound);
+        EXPECT_EQ(again.Pictures[1].SizeRecordAddr, f.size_record);
+        EXPECT_EQ(again.Pictures[1].AreaEnd, at + n) << "its room is the chunk itself";
         const Bytes now = FirmwareBytes();
         EXPECT_EQ(FirmwareImage::LoadU32(now.data() + f.pointer), PlainPointer(at, kBase));
       } else {

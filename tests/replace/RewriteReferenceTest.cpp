@@ -96,6 +96,7 @@ PictureRecord Mpeg4(uint32_t start, uint32_t area_end, uint32_t ref, bool size_r
   r.AreaEnd = area_end;
   r.RefRecordAddr = ref;
   r.SizeRecordFound = size_record;
+  r.SizeRecordAddr = size_record ? r.AreaEnd : 0;
   return r;
 }
 
