@@ -153,6 +153,11 @@ void WaitForAll(std::vector<Running> running, std::vector<StageResult>& results,
 
 }  // namespace
 
+std::string SearchedDirectoryLine(const std::string& app_dir) {
+  return "External programs are looked for in " + (app_dir.empty() ? std::string(".") : app_dir) +
+         " (--tools DIR names another directory)";
+}
+
 std::vector<StageResult> RunHidden(const std::string& app_dir, WindowOps& window,
                                    const std::vector<Stage>& pipeline, const Redirection& redirection) {
   const size_t n = pipeline.size();
@@ -185,6 +190,7 @@ std::vector<StageResult> RunHidden(const std::string& app_dir, WindowOps& window
     out.Reset();
     if (rc != 0) {
       window.AppendLog("Cannot start " + path + ": " + std::strerror(rc));
+      window.AppendLog(SearchedDirectoryLine(app_dir));
       continue;
     }
     results[i].started = true;

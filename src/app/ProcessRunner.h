@@ -36,11 +36,16 @@ struct StageResult {
 // redirection. They inherit no descriptor but their standard three.
 //
 // A stage that cannot be started adds the log line
-// "Cannot start PROGRAM: REASON" and counts as a program that produced
-// nothing: the stage after it reads end-of-file, the one before it writes
-// into a closed pipe. A redirection file that cannot be opened is an IoError,
-// thrown before any stage starts.
+// "Cannot start PROGRAM: REASON", then SearchedDirectoryLine(app_dir) (the
+// user learns where the programs were expected), and counts as a program that
+// produced nothing: the stage after it reads end-of-file, the one before it
+// writes into a closed pipe. A redirection file that cannot be opened is an
+// IoError, thrown before any stage starts.
 std::vector<StageResult> RunHidden(const std::string& app_dir, WindowOps& window,
                                    const std::vector<Stage>& pipeline, const Redirection& redirection = {});
+
+// "External programs are looked for in DIR (--tools DIR names another
+// directory)": the line that follows a failed start.
+std::string SearchedDirectoryLine(const std::string& app_dir);
 
 }  // namespace mirvane

@@ -37,9 +37,10 @@ bool SameFile(const FileStamp& a, const FileStamp& b) {
 }  // namespace
 
 bool Savepicture1Click(FirmwareState& state, WindowOps& window) {
-  const std::string m2v = WorkPath(state.TempDir, work_file::kMpegM2v);
-  RemovedAtEnd working_file({m2v});
-  ExtractMpeg2Stream(state, ReadChosenFirmware(state), m2v);
+  const StreamKind kind = state.Selected().Kind;
+  const std::string stream = WorkPath(state.TempDir, DecoderInputName(kind));
+  RemovedAtEnd working_file({stream});
+  ExtractSelectedStream(state, ReadChosenFirmware(state), stream);
 
   const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter, ExportBaseName(state));
   if (!path) return false;
@@ -48,7 +49,7 @@ bool Savepicture1Click(FirmwareState& state, WindowOps& window) {
   // a file that changed is a picture written now.
   const std::string tga = *path + ".tga";
   const auto before = Stamp(tga);
-  DecodeToTga(state, window, m2v, *path);
+  DecodeToTga(state, window, kind, stream, *path);
   const auto after = Stamp(tga);
   if (!after || (before && SameFile(*before, *after))) {
     window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);

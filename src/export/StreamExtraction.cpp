@@ -43,4 +43,11 @@ void ExtractMpeg4Stream(const FirmwareState& state, const FirmwareImage& firmwar
   WriteWholeFile(output, stream);
 }
 
+void ExtractSelectedStream(const FirmwareState& state, const FirmwareImage& firmware, const std::string& output) {
+  if (state.Selected().Kind == StreamKind::Mpeg2)
+    ExtractMpeg2Stream(state, firmware, output);
+  else
+    ExtractMpeg4Stream(state, firmware, output);
+}
+
 }  // namespace mirvane

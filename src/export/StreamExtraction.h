@@ -29,4 +29,7 @@ void ExtractMpeg2Stream(const FirmwareState& state, const FirmwareImage& firmwar
 // exchanged in pairs counted from StreamStart + 8.
 void ExtractMpeg4Stream(const FirmwareState& state, const FirmwareImage& firmware, const std::string& output);
 
+// The extraction of the selected picture's kind.
+void ExtractSelectedStream(const FirmwareState& state, const FirmwareImage& firmware, const std::string& output);
+
 }  // namespace mirvane

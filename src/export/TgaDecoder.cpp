@@ -1,12 +1,19 @@
 #include "export/TgaDecoder.h"
 
 #include "app/ProcessRunner.h"
+#include "app/WorkDir.h"
 
 namespace mirvane {
 
-void DecodeToTga(const FirmwareState& state, WindowOps& window, const std::string& input,
+const char* DecoderProgram(StreamKind kind) { return kind == StreamKind::Mpeg2 ? "mpeg2decode" : "mpeg4decode"; }
+
+const char* DecoderInputName(StreamKind kind) {
+  return kind == StreamKind::Mpeg2 ? work_file::kMpegM2v : work_file::kMpegM4v;
+}
+
+void DecodeToTga(const FirmwareState& state, WindowOps& window, StreamKind kind, const std::string& input,
                  const std::string& output_base) {
-  RunHidden(state.AppDir, window, {{"mpeg2decode", {"-b", input, "-f", "-r", "-o2", output_base}}});
+  RunHidden(state.AppDir, window, {{DecoderProgram(kind), {"-b", input, "-f", "-r", "-o2", output_base}}});
 }
 
 }  // namespace mirvane

@@ -107,7 +107,8 @@ void MainWindow::Savepicture1Click() {
 }
 
 void MainWindow::PopupMenu1Popup() {
-  controls_.save_picture->setEnabled(state_.Selected().Kind == StreamKind::Mpeg2);
+  // Both kinds have a decoder: "Save TGA picture" is offered for every picture.
+  controls_.save_picture->setEnabled(true);
 }
 
 void MainWindow::Panel5Click() {
