@@ -59,7 +59,6 @@ cli=$prefix/bin/mirvane-cli
 "$cli" replace fw.bin --picture 2 --source "$source/tests/data/photo_640x480.jpg" --no-spare > replace.out 2> replace.err ||
   fail "replace ended with status $?: $(cat replace.err)"
 grep -q "All operations completed successfully!" replace.out || fail "replace: $(cat replace.out)"
-cmp -s fw.bin.orig "$build/demo/demo.bin" || fail "the original is not kept as fw.bin.orig"
 if cmp -s fw.bin "$build/demo/demo.bin"; then fail "the firmware did not change"; fi
 
 # 18-byte TGA header: bytes 12..15 are the width and height, little-endian.

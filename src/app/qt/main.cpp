@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The application's title; the window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Zoran Mirvane"));
+  QApplication::setApplicationVersion(QStringLiteral(MIRVANE_VERSION));
+  // Ties the windows to the installed desktop entry (its icon in the task bar).
+  QGuiApplication::setDesktopFileName(QStringLiteral("mirvane"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Mirvane: background pictures of DVD-player firmware"));
