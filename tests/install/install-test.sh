@@ -4,11 +4,12 @@
 # two TGA exports (MPEG-2 and MPEG-4) on a copy of the demo firmware. Every
 # external program must come from <prefix>/libexec/mirvane; decoys of the
 # same names in the current folder must never run.
-#   install-test.sh BUILD_DIR SOURCE_DIR VERSION
+#   install-test.sh BUILD_DIR SOURCE_DIR VERSION [CMAKE]
 set -eu
 build=$1
 source=$2
 version=$3
+cmake=${4:-cmake}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -18,7 +19,7 @@ fail() {
   exit 1
 }
 
-cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install"
+"$cmake" --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install"
 
 # The layout.
 tools=$prefix/libexec/mirvane
