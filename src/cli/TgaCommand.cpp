@@ -1,6 +1,5 @@
 // mirvane-cli tga FIRMWARE --picture N --output BASE
 
-#include <iostream>
 #include <memory>
 
 #include "cli/Command.h"
@@ -16,7 +15,7 @@ Command AddTgaCommand(CLI::App& app, GlobalOptions& global) {
     std::string output;
   };
   auto o = std::make_shared<Options>();
-  CLI::App* sub = app.add_subcommand("tga", "Save an MPEG-2 picture as a TGA picture (BASE.tga)");
+  CLI::App* sub = app.add_subcommand("tga", "Save a picture, MPEG-2 or MPEG-4, as a TGA picture (BASE.tga)");
   sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
   sub->add_option("--picture", o->picture, "Grid row of the picture (from 1)")->required();
   sub->add_option("--output", o->output, "The picture's name; the decoder appends \".tga\"")->required();
@@ -26,12 +25,6 @@ Command AddTgaCommand(CLI::App& app, GlobalOptions& global) {
             CliSession cli(global.tools_dir, true);
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
-            // The window offers "Save TGA picture" for MPEG-2 pictures only.
-            if (cli.session().Selected().Kind != StreamKind::Mpeg2) {
-              std::cerr << "mirvane-cli: picture " << o->picture
-                        << " is an MPEG-4 picture; only MPEG-2 pictures are saved as TGA\n";
-              return static_cast<int>(kExitUsage);
-            }
             cli.window().AnswerDialog(Dialog::SaveTga, o->output);
             return static_cast<int>(SavePictureAsTga(cli.session(), cli.window()) ? kExitDone
                                                                                            : kExitNoResult);

@@ -13,8 +13,10 @@ using namespace mirvane::cli;
 int main(int argc, char** argv) {
   CLI::App app{"Mirvane: background pictures of DVD-player firmware", "mirvane-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "mirvane-cli " MIRVANE_VERSION);
   GlobalOptions global;
-  app.add_option("--tools", global.tools_dir, "Directory of the external programs (default: the current directory)");
+  app.add_option("--tools", global.tools_dir,
+                 "Directory of the external programs (default: the helpers' directory of this program)");
 
   std::vector<Command> commands = {
       AddAnalyzeCommand(app, global),

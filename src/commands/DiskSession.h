@@ -10,7 +10,9 @@
 namespace mirvane {
 
 // Where the external programs are looked for: the directory given by the
-// user (made absolute), else the current directory at start-up.
+// user (made absolute), else the running executable's helpers directory
+// (DefaultToolsDir), never the current directory. An IoError when the
+// executable's own path cannot be read.
 std::string ResolveToolsDir(const std::string& given);
 
 // A session on the real system: its own private work directory (gone with

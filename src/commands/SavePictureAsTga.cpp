@@ -39,11 +39,12 @@ bool SameFile(const FileStamp& a, const FileStamp& b) {
 
 bool SavePictureAsTga(const Session& session, Window& window) {
   const FirmwareState& state = session.firmware;
+  const PictureRecord& picture = session.Selected();
   Files& files = session.files;
-  const std::string m2v = JoinPath(session.work_dir, work_file::kMpegM2v);
-  RemovedAtEnd working_file(files, {m2v});
+  const std::string stream = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
+  RemovedAtEnd working_file(files, {stream});
   const FirmwareImage firmware(state.FirmwarePath, files.Read(state.FirmwarePath));
-  files.Write(m2v, ExtractMpeg2Stream(session.Selected(), state.ByteSwapped, firmware));
+  files.Write(stream, ExtractStream(picture, state.ByteSwapped, firmware));
 
   const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
                                           ExportBaseName(state.FirmwareName, session.selected + 1));
@@ -52,7 +53,7 @@ bool SavePictureAsTga(const Session& session, Window& window) {
   // a file that changed is a picture written now.
   const std::string tga = *path + ".tga";
   const auto before = Stamp(tga);
-  DecodeToTga(session.runner, window, m2v, *path);
+  DecodeToTga(session.runner, window, picture.Kind, stream, *path);
   const auto after = Stamp(tga);
   if (!after || (before && SameFile(*before, *after))) {
     window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);

@@ -14,26 +14,29 @@ void ViewPicture(const Session& session, Window& window) {
   const PictureRecord& picture = session.Selected();
   Files& files = session.files;
   const FirmwareImage firmware(state.FirmwarePath, files.Read(state.FirmwarePath));
-  if (picture.Kind != StreamKind::Mpeg2) {
-    const std::string m4v = JoinPath(session.work_dir, work_file::kMpegM4v);
-    files.Write(m4v, ExtractMpeg4Stream(picture, state.ByteSwapped, firmware));
-    window.OpenWithDesktop(m4v);
-    return;
-  }
-
-  const std::string m2v = JoinPath(session.work_dir, work_file::kMpegM2v);
+  const std::string stream = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
   const std::string tga = JoinPath(session.work_dir, work_file::kTgaTga);
   // A picture left by an earlier View must not pass for this one's when the
   // decoder writes nothing.
   files.Remove(tga);
-  RemovedAtEnd working_files(files, {m2v, tga});
-  files.Write(m2v, ExtractMpeg2Stream(picture, state.ByteSwapped, firmware));
-  DecodeToTga(session.runner, window, m2v, JoinPath(session.work_dir, work_file::kTga));
+  RemovedAtEnd working_files(files, {stream, tga});
+  files.Write(stream, ExtractStream(picture, state.ByteSwapped, firmware));
+  DecodeToTga(session.runner, window, picture.Kind, stream, JoinPath(session.work_dir, work_file::kTga));
 
   if (auto preview = LoadTgaPreview(tga, session.selected + 1))
     window.ShowPreview(*preview);
   else
     window.ShowMessage(kTgaLoadError, "Error!", MessageIcon::Error);
+}
+
+void OpenInVideoPlayer(const Session& session, Window& window) {
+  const FirmwareState& state = session.firmware;
+  const PictureRecord& picture = session.Selected();
+  const FirmwareImage firmware(state.FirmwarePath, session.files.Read(state.FirmwarePath));
+  const std::string stream =
+      JoinPath(session.work_dir, picture.Kind == StreamKind::Mpeg2 ? work_file::kPlayM2v : work_file::kPlayM4v);
+  session.files.Write(stream, ExtractStream(picture, state.ByteSwapped, firmware));
+  window.OpenWithDesktop(stream);
 }
 
 }  // namespace mirvane

@@ -7,12 +7,16 @@ namespace mirvane {
 
 inline constexpr const char* kTgaLoadError = "Error with loading TGA image!";
 
-// "View" (and a double click on the grid) on the selected picture.
-// MPEG-2: the stream is extracted to "$mpeg.m2v", decoded to "$tga.tga" and
-// shown in a new preview window, or "Error with loading TGA image!" when no
-// picture came out; both working files are gone when the command ends.
-// MPEG-4: the stream is extracted to "$mpeg.m4v" and handed to the desktop;
-// that file stays until the program ends (the player may still read it).
+// "View" (and a double click on the grid) on the selected picture, of either
+// kind: the stream is extracted to "$mpeg.m2v" (MPEG-2) or "$mpeg.m4v"
+// (MPEG-4), decoded by the kind's decoder to "$tga.tga" and shown in a new
+// preview window, or "Error with loading TGA image!" when no picture came
+// out; both working files are gone when the command ends.
 void ViewPicture(const Session& session, Window& window);
+
+// "Open in the video player": the selected picture's stream is extracted to
+// "$play.m2v" or "$play.m4v" and handed to the desktop's player. The file
+// stays until the program ends (the player may still read it).
+void OpenInVideoPlayer(const Session& session, Window& window);
 
 }  // namespace mirvane

@@ -2,13 +2,22 @@
 
 #include <string>
 
+#include "firmware/PictureRecord.h"
 #include "platform/PipelineRunner.h"
 
 namespace mirvane {
 
-// Runs `mpeg2decode -b INPUT -f -r -o2 BASE` and waits for it. The decoder
-// writes the first picture of the MPEG-2 file INPUT to BASE + ".tga"; whether
-// it did is for the caller to find out from that file.
-void DecodeToTga(PipelineRunner& runner, Listener& listener, const std::string& input, const std::string& output_base);
+// The decoder of a stream kind: "mpeg2decode" or "mpeg4decode".
+const char* DecoderProgram(StreamKind kind);
+
+// The work file a picture's stream is extracted to for decoding: "$mpeg.m2v"
+// or "$mpeg.m4v".
+const char* DecoderInputName(StreamKind kind);
+
+// Runs `DECODER -b INPUT -f -r -o2 BASE`, the decoder of `kind`, and waits for
+// it. The decoder writes the first picture of the stream file INPUT to
+// BASE + ".tga"; whether it did is for the caller to find out from that file.
+void DecodeToTga(PipelineRunner& runner, Listener& listener, StreamKind kind, const std::string& input,
+                 const std::string& output_base);
 
 }  // namespace mirvane

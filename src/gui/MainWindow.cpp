@@ -110,7 +110,8 @@ void MainWindow::SavePictureAsTga() {
 }
 
 void MainWindow::PreparePopup() {
-  controls_.save_picture->setEnabled(session_.Selected().Kind == StreamKind::Mpeg2);
+  // Both kinds have a decoder: "Save TGA picture" is offered for every picture.
+  controls_.save_picture->setEnabled(true);
 }
 
 void MainWindow::ShowAbout() {

@@ -1,6 +1,7 @@
 // mirvane: the desktop window.
 
 #include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,21 +18,32 @@
 using namespace mirvane;
 
 int main(int argc, char** argv) {
+  // Answered before the application object exists, so that it needs no display.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("mirvane " MIRVANE_VERSION);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   // The application's title; the window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Zoran Mirvane"));
+  QApplication::setApplicationVersion(QStringLiteral(MIRVANE_VERSION));
+  // Ties the windows to the installed desktop entry (its icon in the task bar).
+  QGuiApplication::setDesktopFileName(QStringLiteral("mirvane"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Mirvane: background pictures of DVD-player firmware"));
   parser.addHelpOption();
   const QCommandLineOption tools(QStringLiteral("tools"),
-                                 QStringLiteral("Directory of the external programs (default: the current directory)."),
+                                 QStringLiteral("Directory of the external programs (default: the helpers' directory of this program)."),
                                  QStringLiteral("DIR"));
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
       QStringLiteral("Save pictures of the main window and of a preview of FIRMWARE into DIR, then quit."),
       QStringLiteral("DIR"));
   parser.addOption(tools);
+  parser.addOption({QStringLiteral("version"), QStringLiteral("Print the version and quit.")});
   parser.addOption(screenshot);
   parser.addPositionalArgument(QStringLiteral("FIRMWARE"),
                                QStringLiteral("A firmware to open at start, as if chosen in \"Open Firmware file\"."),

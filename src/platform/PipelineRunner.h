@@ -35,7 +35,8 @@ struct StageResult {
 // run and its idle moments while the programs work.
 //
 // A stage that cannot be started adds the log line
-// "Cannot start PROGRAM: REASON" and counts as a program that produced
+// "Cannot start PROGRAM: REASON", then the line naming the directory the
+// programs were looked for in, and counts as a program that produced
 // nothing: the stage after it reads end-of-file, the one before it writes
 // into a closed pipe. A redirection file that cannot be opened is an IoError,
 // thrown before any stage starts.
@@ -46,5 +47,9 @@ class PipelineRunner {
   virtual std::vector<StageResult> Run(const std::vector<Stage>& pipeline, const Redirection& redirection,
                                        Listener& listener) = 0;
 };
+
+// "External programs are looked for in DIR (--tools DIR names another
+// directory)": the line that follows a failed start.
+std::string SearchedDirectoryLine(const std::string& app_dir);
 
 }  // namespace mirvane

@@ -132,6 +132,11 @@ void WaitForAll(std::vector<Running> running, std::vector<StageResult>& results,
 
 }  // namespace
 
+std::string SearchedDirectoryLine(const std::string& tools_dir) {
+  return "External programs are looked for in " + (tools_dir.empty() ? std::string(".") : tools_dir) +
+         " (--tools DIR names another directory)";
+}
+
 std::vector<StageResult> ProcessRunner::Run(const std::vector<Stage>& pipeline, const Redirection& redirection,
                                            Listener& listener) {
   const size_t n = pipeline.size();
@@ -164,6 +169,7 @@ std::vector<StageResult> ProcessRunner::Run(const std::vector<Stage>& pipeline, 
     out.Reset();
     if (rc != 0) {
       listener.Log("Cannot start " + path + ": " + std::strerror(rc));
+      listener.Log(SearchedDirectoryLine(tools_dir_));
       continue;
     }
     results[i].started = true;

@@ -24,4 +24,8 @@ class ProcessRunner : public PipelineRunner {
   std::string tools_dir_;
 };
 
+// "External programs are looked for in DIR (--tools DIR names another
+// directory)": the line that follows a failed start.
+std::string SearchedDirectoryLine(const std::string& tools_dir);
+
 }  // namespace mirvane

@@ -33,6 +33,10 @@ inline constexpr const char* kJpgResJpg = "$jpg_res.jpg";
 inline constexpr const char* kTmpYuv = "$tmp.yuv";
 inline constexpr const char* kJpgResM2v = "$jpg_res.m2v";
 inline constexpr const char* kJpgResM4v = "$jpg_res.m4v";
+// Streams handed to the desktop's video player; they stay until the program
+// ends, as the player may still be reading them.
+inline constexpr const char* kPlayM2v = "$play.m2v";
+inline constexpr const char* kPlayM4v = "$play.m4v";
 }  // namespace work_file
 
 }  // namespace mirvane

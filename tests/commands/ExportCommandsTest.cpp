@@ -140,22 +140,36 @@ TEST_F(ExportCommandsTest, SaveVideoOfAMissingFirmwareFileIsAnErrorBeforeTheDial
 
 // --- View ---
 
-TEST_F(ExportCommandsTest, ViewDecodesTheStreamAndShowsThePicture) {
+TEST_F(ExportCommandsTest, ViewDecodesTheStreamWithItsKindsDecoderAndShowsThePicture) {
   tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
-  session.selected = 0;
-  ViewPicture(session, window);
+  struct Case {
+    int picture;
+    const char* stream_file;
+    Bytes stream;
+    std::string decoder;
+  } cases[] = {
+      {0, work_file::kMpegM2v, mpeg2, "mpeg2decode"},
+      {1, work_file::kMpegM4v, Mpeg4File(mpeg4), "mpeg4decode"},
+  };
+  for (const Case& c : cases) {
+    window = {};
+    session.selected = c.picture;
+    ViewPicture(session, window);
 
-  EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM2v) + "\n-f\n-r\n-o2\n" + WorkFile(work_file::kTga) + "\n");
-  EXPECT_EQ(tools.Read("input.m2v"), mpeg2);
-  ASSERT_EQ(window.previews.size(), 1u);
-  const PreviewPicture& p = window.previews[0];
-  EXPECT_EQ(p.caption, "BackGround #1  2x2");
-  EXPECT_EQ(std::make_pair(p.width, p.height), std::make_pair(2, 2));
-  EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(2, 26));
-  EXPECT_EQ(p.bgr, kPreviewRows);
-  EXPECT_THAT(window.messages, IsEmpty());
-  EXPECT_THAT(window.log, IsEmpty());
-  EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << "$mpeg.m2v and $tga.tga are gone";
+    EXPECT_EQ(Text(tools.Read("program.txt")), c.decoder + "\n");
+    EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(c.stream_file) + "\n-f\n-r\n-o2\n" + WorkFile(work_file::kTga) + "\n");
+    EXPECT_EQ(tools.Read("input.stream"), c.stream) << c.decoder;
+    ASSERT_EQ(window.previews.size(), 1u) << c.decoder;
+    const PreviewPicture& p = window.previews[0];
+    EXPECT_EQ(p.caption, "BackGround #" + std::to_string(c.picture + 1) + "  2x2");
+    EXPECT_EQ(std::make_pair(p.width, p.height), std::make_pair(2, 2));
+    EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(2, 26));
+    EXPECT_EQ(p.bgr, kPreviewRows);
+    EXPECT_THAT(window.messages, IsEmpty());
+    EXPECT_THAT(window.log, IsEmpty());
+    EXPECT_THAT(window.opened_files, IsEmpty()) << "a picture of either kind is shown, not handed on";
+    EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << "the stream and $tga.tga are gone";
+  }
 }
 
 TEST_F(ExportCommandsTest, ViewWithoutAPictureShowsTheLoadError) {
@@ -183,17 +197,29 @@ TEST_F(ExportCommandsTest, ViewWithoutAPictureShowsTheLoadError) {
     EXPECT_THAT(window.previews, IsEmpty()) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << c.name;
   }
-  EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("mpeg2decode") + ": No such file or directory"));
+  EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("mpeg2decode") + ": No such file or directory",
+                                      SearchedDirectoryLine(tools.path())));
 }
 
-TEST_F(ExportCommandsTest, ViewHandsAnMpeg4PictureToTheDesktopAndKeepsTheFile) {
-  session.selected = 1;
-  ViewPicture(session, window);
-  EXPECT_THAT(window.opened_files, ElementsAre(WorkFile(work_file::kMpegM4v)));
-  EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kMpegM4v)), Mpeg4File(mpeg4));
+TEST_F(ExportCommandsTest, OpenInVideoPlayerHandsEitherKindToTheDesktopAndKeepsTheFile) {
+  for (bool swapped : {false, true}) {
+    UseFirmware("fw.bin", swapped);
+    window = {};
+    session.selected = 0;
+    OpenInVideoPlayer(session, window);
+    session.selected = 1;
+    OpenInVideoPlayer(session, window);
+    EXPECT_THAT(window.opened_files, ElementsAre(WorkFile(work_file::kPlayM2v), WorkFile(work_file::kPlayM4v)));
+    EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kPlayM2v)), mpeg2) << "swapped " << swapped;
+    EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kPlayM4v)), Mpeg4File(mpeg4)) << "swapped " << swapped;
+    EXPECT_THAT(window.previews, IsEmpty());
+    EXPECT_THAT(window.messages, IsEmpty());
+  }
   EXPECT_FALSE(DecoderRan());
-  EXPECT_THAT(window.previews, IsEmpty());
-  EXPECT_THAT(window.messages, IsEmpty());
+  // A View meanwhile leaves the player's files alone.
+  tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
+  ViewPicture(session, window);
+  EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kPlayM4v)), Mpeg4File(mpeg4));
 }
 
 // --- Save TGA picture ---
@@ -232,6 +258,22 @@ TEST_F(ExportCommandsTest, SaveTgaExtractsFirstThenDecodesToTheChosenName) {
       EXPECT_THAT(probe.log, ElementsAre("Original TGA picture #1 saved."));
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
   }
+}
+
+TEST_F(ExportCommandsTest, SaveTgaOfAnMpeg4PictureDecodesItsStreamWithTheMpeg4Decoder) {
+  tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
+  session.selected = 1;
+  ProbingWindow probe(WorkFile(work_file::kMpegM4v));
+  probe.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
+  EXPECT_TRUE(SavePictureAsTga(session, probe));
+  EXPECT_EQ(probe.stream_at_dialog, Mpeg4File(mpeg4));
+  EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
+            std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_2")));
+  EXPECT_EQ(Text(tools.Read("program.txt")), "mpeg4decode\n");
+  EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM4v) + "\n-f\n-r\n-o2\n" + files.File("pic") + "\n");
+  EXPECT_EQ(files.Read("pic.tga"), tools.Read("picture.tga"));
+  EXPECT_THAT(probe.log, ElementsAre("Original TGA picture #2 saved."));
+  EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
 }
 
 TEST_F(ExportCommandsTest, SaveTgaCancelledRunsNoDecoderAndRemovesTheStream) {

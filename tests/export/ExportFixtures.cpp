@@ -11,13 +11,16 @@
 namespace mirvane::test {
 
 void WriteFakeDecoder(const TempDir& tools) {
-  const std::string path = tools.File("mpeg2decode");
-  std::ofstream(path) << "#!/bin/sh\n"
-                         "here=$(dirname \"$0\")\n"
-                         "printf '%s\\n' \"$@\" > \"$here/args.txt\"\n"
-                         "cp \"$2\" \"$here/input.m2v\"\n"
-                         "if [ -f \"$here/picture.tga\" ]; then cp \"$here/picture.tga\" \"$6.tga\"; fi\n";
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  for (const char* name : {"mpeg2decode", "mpeg4decode"}) {
+    const std::string path = tools.File(name);
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "here=$(dirname \"$0\")\n"
+                           "basename \"$0\" > \"$here/program.txt\"\n"
+                           "printf '%s\\n' \"$@\" > \"$here/args.txt\"\n"
+                           "cp \"$2\" \"$here/input.stream\"\n"
+                           "if [ -f \"$here/picture.tga\" ]; then cp \"$here/picture.tga\" \"$6.tga\"; fi\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
 }
 
 Bytes TgaFile(int width, int height, int depth, bool top_down, const Bytes& pixels) {

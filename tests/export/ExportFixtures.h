@@ -7,9 +7,10 @@
 
 namespace mirvane::test {
 
-// Puts a stand-in "mpeg2decode" script into the tools directory. It writes
-// its arguments, one a line, to "args.txt" beside itself, copies the file
-// after -b to "input.m2v" there, and, when "picture.tga" lies there, copies it
+// Puts stand-in "mpeg2decode" and "mpeg4decode" scripts into the tools
+// directory. The one started writes its own name to "program.txt" and its
+// arguments, one a line, to "args.txt" beside itself, copies the file after
+// -b to "input.stream" there, and, when "picture.tga" lies there, copies it
 // to the base name after -o2 with ".tga" appended.
 void WriteFakeDecoder(const TempDir& tools);
 

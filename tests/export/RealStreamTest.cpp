@@ -74,7 +74,7 @@ TEST_F(RealDecoderTest, DecodesAnUncompressed24BitPictureOfTheStreamsSize) {
   for (const RealStream& s : kMpeg2Streams) {
     test::RecordingWindow window;
     const std::string stream = std::string(MIRVANE_TEST_DATA) + "/" + s.file;
-    DecodeToTga(runner, window, stream, files.File(s.file));
+    DecodeToTga(runner, window, StreamKind::Mpeg2, stream, files.File(s.file));
     const Bytes tga = files.Read(s.file + ".tga");
     ASSERT_GE(tga.size(), 18u) << s.file;
     EXPECT_EQ(tga[2], 2) << "uncompressed true-colour";
@@ -170,6 +170,21 @@ TEST_F(ExportCliTest, TgaWritesThePictureOfTheStream) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
+TEST_F(ExportCliTest, TgaWritesAnMpeg4PictureInEitherByteOrderFromTheProgramsOwnTools) {
+  if (!test::HaveMpeg2Decode()) GTEST_SKIP() << "the decoders are not built";
+  const Bytes firmware = ComposedFirmware();
+  for (bool swapped : {false, true}) {
+    const std::string fw = files.Write("fw.bin", swapped ? test::Swapped(firmware) : firmware);
+    // No --tools: the decoder is found beside the program, whatever the
+    // current directory (the tests run in the build directory).
+    auto r = Cli({"tga", fw, "--picture", "3", "--output", files.File("mpeg4")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, EndsWith("Search complete!\nOriginal TGA picture #3 saved.\n"));
+    ExpectResemblance(files.File("mpeg4.tga"), Data("pal_720x576.m4v"), 720, 576);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
 TEST_F(ExportCliTest, FailuresAndTheirExitStatuses) {
   const std::string fw = files.Write("fw.bin", ComposedFirmware());
   const std::string out = files.File("out");
@@ -179,13 +194,12 @@ TEST_F(ExportCliTest, FailuresAndTheirExitStatuses) {
   EXPECT_EQ(no_row.status, 2);
   EXPECT_THAT(no_row.err, HasSubstr("no picture 4"));
 
-  auto mpeg4_tga = Cli({"tga", fw, "--picture", "3", "--output", out});
-  EXPECT_EQ(mpeg4_tga.status, 2);
-  EXPECT_THAT(mpeg4_tga.err, HasSubstr("MPEG-4"));
-
   auto no_decoder = Cli({"tga", fw, "--picture", "1", "--output", out, "--tools", no_tools.path()});
   EXPECT_EQ(no_decoder.status, 1);
-  EXPECT_THAT(no_decoder.out, HasSubstr("Cannot start " + no_tools.path() + "/mpeg2decode: No such file or directory\n"));
+  EXPECT_THAT(no_decoder.out, HasSubstr("Cannot start " + no_tools.path() +
+                                        "/mpeg2decode: No such file or directory\n"
+                                        "External programs are looked for in " + no_tools.path() +
+                                        " (--tools DIR names another directory)\n"));
   EXPECT_THAT(no_decoder.out, Not(HasSubstr("saved.")));
   EXPECT_THAT(no_decoder.err, HasSubstr("Error!: Error with saving TGA image!"));
 

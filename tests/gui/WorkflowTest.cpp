@@ -124,13 +124,13 @@ class WorkflowTest : public QObject {
     QVERIFY(t.Control("ReplaceButton")->isEnabled());
   }
 
-  void popupGreysSaveTgaForMpeg4_data() {
+  void popupOffersEveryItemForBothKinds_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("save_tga");
     QTest::newRow("MPEG-2 row") << 0 << true;
-    QTest::newRow("MPEG-4 row") << 1 << false;
+    QTest::newRow("MPEG-4 row") << 1 << true;
   }
-  void popupGreysSaveTgaForMpeg4() {
+  void popupOffersEveryItemForBothKinds() {
     QFETCH(int, row);
     QFETCH(bool, save_tga);
     TestWindow t;
@@ -310,27 +310,28 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.Cell(rows, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
   }
 
-  void viewHandsMpeg4ToTheDesktop() {
+  void viewShowsAnMpeg4PictureInAPreview() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
     t.window->SelectRow(1);
     QCOMPARE(t.session.Selected().Kind, StreamKind::Mpeg4);
     t.window->ViewPicture();
-    const QString m4v = QString::fromStdString(JoinPath(t.session.work_dir, work_file::kMpegM4v));
-    QCOMPARE(t.prompter->opened, std::vector<QString>{m4v});
-    QVERIFY(QFileInfo::exists(m4v));
-    QVERIFY(t.window->findChildren<PreviewWindow*>().isEmpty());
+    const QList<PreviewWindow*> previews = t.window->findChildren<PreviewWindow*>();
+    QCOMPARE(previews.size(), 1);
+    QVERIFY(previews.front()->isVisible());
+    QCOMPARE(previews.front()->windowTitle(), QStringLiteral("BackGround #2  720x576"));
+    QVERIFY(t.prompter->opened.empty());
     QVERIFY(t.prompter->messages.empty());
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(JoinPath(t.session.work_dir, work_file::kMpegM4v))));
   }
 
   void closingRemovesTheLeftoverWorkFiles() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "swapped.bin", /*swapped=*/true));
     QVERIFY(t.state.ByteSwapped);
-    t.window->SelectRow(1);
-    t.window->ViewPicture();
     const std::string tmp_bin = JoinPath(t.session.work_dir, work_file::kTmpBin);
     const std::string m4v = JoinPath(t.session.work_dir, work_file::kMpegM4v);
+    t.t.work.Write(work_file::kMpegM4v, {0, 0, 1, 0xB0});  // as an interrupted command would leave it
     QVERIFY(FileExists(tmp_bin));
     QVERIFY(FileExists(m4v));
     const std::string kept = t.t.work.Write("other", {1});

@@ -101,7 +101,9 @@ TEST_F(ProcessRunnerTest, ProgramThatCannotStartLogsOneLineAndThePipelineEnds) {
     pipeline[position] = {"missing", {"-x"}};
     window.log.clear();
     auto results = Run(pipeline, {in, files.File("out.txt")});
-    EXPECT_THAT(window.log, ElementsAre("Cannot start " + missing + ": No such file or directory"))
+    EXPECT_THAT(window.log, ElementsAre("Cannot start " + missing + ": No such file or directory",
+                                        "External programs are looked for in " + tools.path() +
+                                            " (--tools DIR names another directory)"))
         << "position " << position;
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(results[k].started, k != position) << position;
     EXPECT_EQ(results[position].exit_status, -1);
@@ -122,9 +124,11 @@ TEST_F(ProcessRunnerTest, ReasonOfAFailedStartIsTheSystemsText) {
   Run({{"directory", {}}});
   if (::geteuid() != 0) {
     EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("plain") + ": Permission denied",
-                                        "Cannot start " + tools.File("directory") + ": Permission denied"));
+                                        SearchedDirectoryLine(tools.path()),
+                                        "Cannot start " + tools.File("directory") + ": Permission denied",
+                                        SearchedDirectoryLine(tools.path())));
   } else {
-    EXPECT_EQ(window.log.size(), 2u);
+    EXPECT_EQ(window.log.size(), 4u);
   }
 }
 

@@ -1,6 +1,6 @@
 // The TGA layout the preview's reader relies on: 18-byte header, type 2,
 // 24 bits, rows from the bottom up.
-#include "mpeg2decode/Tga.h"
+#include "common/Tga.h"
 
 #include <gtest/gtest.h>
 

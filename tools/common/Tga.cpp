@@ -1,4 +1,4 @@
-#include "mpeg2decode/Tga.h"
+#include "common/Tga.h"
 
 #include <algorithm>
 #include <stdexcept>
