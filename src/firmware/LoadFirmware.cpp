@@ -23,6 +23,7 @@ FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Fil
   // ends, a FIFO may never deliver), and sizes the 32-bit offsets of the
   // firmware's records cannot address.
   const std::optional<FileStatus> status = files.Status(path);
+  if (status && status->directory) throw IoError(path, std::nullopt, "is a directory, not a file");
   if (status && !status->regular)
     throw IoError(path, std::nullopt, "is not a regular file; only firmware files can be opened");
   if (status && status->identity.size >= kLargestFirmware)

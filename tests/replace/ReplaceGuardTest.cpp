@@ -314,7 +314,7 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   } firmware_cases[] = {
       {"/dev/zero", "is not a regular file"},
       {fifo, "is not a regular file"},
-      {files.path(), "is not a regular file"},
+      {files.path(), "is a directory, not a file"},
       {huge, "is 2147483648 bytes long; firmware files are smaller than 2 GiB"},
   };
   for (const Case& c : firmware_cases) {
