@@ -223,6 +223,24 @@ TEST_F(ReplaceGuardTest, InPlaceTheStreamStaysInsideTheAreaUnlessTheUserAccepts)
   }
 }
 
+TEST_F(ReplaceGuardTest, MovedTheQuestionTellsWhatLiesBehindTheUnoccupiedArea) {
+  // The erased area runs from 0x2030 to 0x20000; code the analysis does not
+  // know follows it. The write: a gap, 123,912 stream bytes and 61 gaps, the
+  // fill to 62 sectors and their table, 4,392 bytes past 0x20000. Declined:
+  // nothing written.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  const int32_t room = MovedRoom(state.Pictures[0], state.FreeSpaceSize);
+  Choose("new.m2v", SyntheticMpeg2(720, 576, 0x23, static_cast<size_t>(room) + 5000));
+  EXPECT_EQ(Replace(true, false), ReplaceOutcome::NoResult);
+  ASSERT_EQ(window.questions.size(), 2u);
+  EXPECT_THAT(window.questions[1].text,
+              ::testing::EndsWith("\r\rThe stream is 5000 bytes longer than the room of " + std::to_string(room) +
+                                  " bytes: it would run 4392 bytes past the unoccupied area, over data the analysis "
+                                  "does not know."));
+  EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
+}
+
 TEST_F(ReplaceGuardTest, AStreamThatWouldPassTheEndOfTheFileIsRefusedEvenForced) {
   // A contiguous picture near the end; the NTSC stream would need 20 KiB more
   // than the file has. Cut off at the end it would be a broken picture, and
