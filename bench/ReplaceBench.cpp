@@ -66,7 +66,12 @@ void BM_Replace(benchmark::State& st) {
     st.PauseTiming();
     disk.Rename(disk.WriteTemporary(firmware, original), firmware);
     if (kSwapped) disk.Rename(disk.WriteTemporary(copy_path, working_copy), copy_path);
+    // The restored file is another file with the same bytes: it is the one
+    // analysed. Its original is made again each time, as on a first replacement.
     session.firmware = analysed;
+    session.firmware.Identity = disk.Status(firmware)->identity;
+    session.firmware.Identity.content_hash = analysed.Identity.content_hash;
+    disk.Remove(firmware + ".orig");
     window.log.clear();
     st.ResumeTiming();
     if (ReplacePicture(session, window) != ReplaceOutcome::Replaced) st.SkipWithError("not replaced");

@@ -1,4 +1,4 @@
-// mirvane-cli replace FIRMWARE --picture N --source FILE [--move] [--no-spare] [--force]
+// mirvane-cli replace FIRMWARE --picture N --source FILE [--move] [--no-spare] [--force] [--no-backup]
 //                     [--colors 24|256|16] [--greyscale] [--rotate 0|90|180|270] [--hmirror] [--vmirror]
 
 #include <memory>
@@ -18,6 +18,7 @@ struct Options {
   bool move = false;
   bool no_spare = false;
   bool force = false;
+  bool no_backup = false;
   int colors = 24;
   bool greyscale = false;
   int rotate = 0;
@@ -30,6 +31,7 @@ ReplaceOptions ToReplaceOptions(const Options& o) {
   using Colors = ConversionChoices::Colors;
   ReplaceOptions options;
   options.use_spare = !o.no_spare;
+  options.keep_backup = !o.no_backup;
   options.conversion.colors = o.colors == 256 ? Colors::Palette256 : o.colors == 16 ? Colors::Palette16 : Colors::Full24Bit;
   options.conversion.greyscale = o.greyscale;
   options.conversion.rotation = o.rotate;
@@ -49,6 +51,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_flag("--move", o->move, "Answer Yes when offered to move the picture into unoccupied flash");
   sub->add_flag("--no-spare", o->no_spare, "Do not use the spare space behind the picture");
   sub->add_flag("--force", o->force, "Write a stream longer than the room (may be harmful)");
+  sub->add_flag("--no-backup", o->no_backup, "Do not keep the original firmware as FIRMWARE.orig");
   sub->add_option("--colors", o->colors, "Colour depth of the conversion")->check(CLI::IsMember({24, 256, 16}));
   sub->add_flag("--greyscale", o->greyscale, "Convert to grey");
   sub->add_option("--rotate", o->rotate, "Rotation in degrees")->check(CLI::IsMember({0, 90, 180, 270}));

@@ -41,11 +41,11 @@ std::optional<std::string> TerminalWindow::ShowSaveDialog(Dialog dialog, const s
   return it->second;
 }
 
-bool TerminalWindow::Ask(Question question) {
+bool TerminalWindow::Ask(Question question, const std::string& detail) {
   auto it = question_answers_.find(question);
   const bool yes = it != question_answers_.end() && it->second;
-  const QuestionText asked = TextOf(question);
-  std::cerr << asked.caption << ": " << OneLine(asked.text) << " [" << (yes ? "Yes" : "No") << "]\n";
+  std::cerr << TextOf(question).caption << ": " << OneLine(FullText(question, detail)) << " ["
+            << (yes ? "Yes" : "No") << "]\n";
   return yes;
 }
 

@@ -1,6 +1,7 @@
 #include "commands/ChooseReplacement.h"
 
 #include "commands/Presentation.h"
+#include "commands/SourceFile.h"
 #include "convert/ReadJpegSize.h"
 #include "platform/Paths.h"
 
@@ -11,6 +12,7 @@ void ChooseReplacement(Session& session, Window& window) {
   const std::optional<std::string> path =
       window.ShowOpenDialog(Dialog::OpenImage, mpeg2 ? kMpeg2ImageFilter : kMpeg4ImageFilter);
   if (!path) return;
+  CheckSourceFile(session.files, *path, session.firmware.Identity.size);
 
   const std::string extension = AsciiUpper(Extension(*path));
   ReplacementSource source{*path};

@@ -16,3 +16,15 @@ QuestionText TextOf(Question question) {
 }
 
 }  // namespace mirvane
+
+namespace mirvane {
+
+bool DefaultsToYes(Question question) { return question == Question::MoveIntoFreeSpace; }
+
+std::string FullText(Question question, const std::string& detail) {
+  std::string text = TextOf(question).text;
+  if (!detail.empty()) text += "\r\r" + detail;
+  return text;
+}
+
+}  // namespace mirvane

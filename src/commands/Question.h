@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace mirvane {
 
 // The Yes/No questions of the commands.
@@ -15,5 +17,13 @@ struct QuestionText {
 
 // The question's text and caption, exactly as the window shows them.
 QuestionText TextOf(Question question);
+
+// Whether the question's default button (the one Enter presses) is Yes.
+// Questions whose Yes risks the firmware default to No.
+bool DefaultsToYes(Question question);
+
+// The text a window shows: the question's own, then, when there is one, a
+// second paragraph with the details of this case.
+std::string FullText(Question question, const std::string& detail);
 
 }  // namespace mirvane

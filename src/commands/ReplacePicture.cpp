@@ -1,5 +1,6 @@
 #include "commands/ReplacePicture.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
+#include "commands/SourceFile.h"
 #include "replace/ApplyReplacement.h"
+#include "replace/Overrun.h"
 #include "replace/Room.h"
 
 namespace mirvane {
@@ -51,6 +54,27 @@ std::optional<NewStream> CheckSource(const Session& session, Window& window, con
   return check.stream;
 }
 
+// For a stream longer than its room: what lies in the way, for the size
+// question. Nothing when the write would pass the end of the file: such a
+// stream is refused, since cut off at the end it would be a broken picture
+// and the file must keep its length.
+std::optional<std::string> InTheWay(const Session& session, const ReplacementTargets& targets, Placement placement,
+                                    int32_t room, int64_t length, Window& window) {
+  // The records of the pictures are read in normalised byte order.
+  const std::string& normalised = targets.working_copy.empty() ? targets.firmware : targets.working_copy;
+  const std::vector<uint8_t> firmware = session.files.Read(normalised);
+  const Overrun overrun = FindOverrun(session.firmware, session.selected, placement, room, length, firmware);
+  if (overrun.past_file > 0) {
+    const std::string error = "The new stream does not fit into the firmware file: it would end " +
+                              std::to_string(overrun.past_file) +
+                              " bytes past the end of the file. Nothing was written.";
+    window.ShowMessage(error, "ERROR!", MessageIcon::Error);
+    window.Log("ERROR! " + error);
+    return std::nullopt;
+  }
+  return DescribeOverrun(overrun, placement, room);
+}
+
 }  // namespace
 
 ReplaceOutcome ReplacePicture(Session& session, Window& window) {
@@ -59,6 +83,10 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   Files& files = session.files;
   ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
   if (firmware.ByteSwapped) targets.working_copy = files.WritablePath(JoinPath(session.work_dir, work_file::kTmpBin));
+  // Held from before the first question to after the commit: another
+  // replacement of the same file waits or is refused, never interleaves.
+  const std::unique_ptr<FileLock> lock = files.Lock(targets.firmware);
+  CheckSourceFile(files, session.source.Path, firmware.Identity.size);
 
   Placement placement = Placement::InPlace;
   int32_t room = RoomInPlace(picture, session.options.use_spare);
@@ -71,18 +99,23 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   const std::optional<NewStream> source =
       jpeg ? ConvertSource(session, window, picture, room) : CheckSource(session, window, picture);
   if (!source) return ReplaceOutcome::NoResult;
-  if (!jpeg && source->Length > room) {
+  // A converted picture was aimed at the room and always fits it.
+  if (source->Length > room) {
     window.Log("This video larger then free space in the flash...");
-    if (!window.Ask(Question::ReplaceWithLongerStream)) return ReplaceOutcome::NoResult;
+    const std::optional<std::string> in_the_way = InTheWay(session, targets, placement, room, source->Length, window);
+    if (!in_the_way) return ReplaceOutcome::NoResult;
+    if (!window.Ask(Question::ReplaceWithLongerStream, *in_the_way)) return ReplaceOutcome::NoResult;
     window.Log("Continue to replace on you own risk!");
   }
 
   window.Log("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source);
-  const ReplacementDone done = ApplyReplacement(firmware, picture, placement, stream, targets, files);
+  const ReplacementDone done =
+      ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup, files);
 
   session.firmware.FreeSpaceAddr = done.free_space.Addr;
   session.firmware.FreeSpaceSize = done.free_space.Size;
+  session.firmware.Identity = done.identity;
   for (const std::string& line : done.log) window.Log(line);
   window.Log("All operations completed successfully!");
   window.ShowMessage("Completed! Old picture is replaced with the new!", "Completed!", MessageIcon::Information);

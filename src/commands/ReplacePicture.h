@@ -14,13 +14,18 @@ enum class ReplaceOutcome {
 //
 // In this order: the firmware file (and for a byte-swapped firmware its
 // working copy "$tmp.bin") must be writable, else IoError before anything
-// else; the room where the picture lies; the offer to move it into the
-// unoccupied area, with that area's room; the source road (a ready-made
-// stream is checked, a JPEG converted for the room); for a ready-made stream
-// longer than the room, the "Confirmation" question; then the write and its
-// all-or-nothing commit (ApplyReplacement). An IoError at any step leaves
-// every file and the unoccupied area as they were. The log lines of the write
-// appear once it is committed.
+// else; the firmware's lock is taken (held to the end) and the source must
+// be a regular file no larger than the firmware; the room where the picture
+// lies; the offer to move it into the unoccupied area, with that area's
+// room; the source road (a ready-made stream is checked, a JPEG converted for
+// the room); for a stream longer than the room, the "Confirmation" question
+// with what lies in the way as its second paragraph (a stream that would pass
+// the end of the file is refused instead); then the write and its
+// all-or-nothing commit (ApplyReplacement), which writes only into the file
+// that was analysed and keeps the original as NAME.orig unless
+// options.keep_backup is off. An IoError at any step leaves every file and
+// the unoccupied area as they were. The log lines of the write appear once it
+// is committed.
 ReplaceOutcome ReplacePicture(Session& session, Window& window);
 
 }  // namespace mirvane

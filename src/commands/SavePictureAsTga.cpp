@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "commands/OutputFile.h"
 #include "export/ExportName.h"
 #include "export/StreamExtraction.h"
 #include "export/TgaDecoder.h"
@@ -52,6 +53,8 @@ bool SavePictureAsTga(const Session& session, Window& window) {
   // The decoder leaves an existing file alone when it cannot decode, so only
   // a file that changed is a picture written now.
   const std::string tga = *path + ".tga";
+  CheckOutputFile(files, *path, state.FirmwarePath);
+  CheckOutputFile(files, tga, state.FirmwarePath);
   const auto before = Stamp(tga);
   DecodeToTga(session.runner, window, picture.Kind, stream, *path);
   const auto after = Stamp(tga);

@@ -15,7 +15,9 @@ inline constexpr const char* kTgaSaveError = "Error with saving TGA image!";
 // ends in ".tga.tga". Logs "Original TGA picture #n saved." when the decoder
 // wrote the picture, and shows "Error with saving TGA image!" when it did
 // not. The extracted stream is gone when the command ends. Returns true when
-// the picture was saved.
+// the picture was saved. A confirmed name that is a directory, or whose
+// ".tga" is a directory or the firmware file itself, is an IoError before the
+// decoder runs.
 bool SavePictureAsTga(const Session& session, Window& window);
 
 }  // namespace mirvane

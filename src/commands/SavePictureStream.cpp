@@ -1,5 +1,6 @@
 #include "commands/SavePictureStream.h"
 
+#include "commands/OutputFile.h"
 #include "export/ExportName.h"
 #include "export/StreamExtraction.h"
 
@@ -14,6 +15,7 @@ bool SavePictureStream(const Session& session, Window& window) {
                                           ExportBaseName(state.FirmwareName, session.selected + 1) +
                                               (mpeg2 ? ".m2v" : ".m4v"));
   if (!path) return false;
+  CheckOutputFile(session.files, *path, state.FirmwarePath);
   session.files.Write(*path, ExtractStream(picture, state.ByteSwapped, firmware));
   window.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
   return true;

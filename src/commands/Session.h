@@ -15,6 +15,7 @@ namespace mirvane {
 struct ReplaceOptions {
   bool use_spare = true;  // "Use Spare space"
   ConversionChoices conversion;
+  bool keep_backup = true;  // the original firmware kept as NAME.orig; off only by --no-backup
 };
 
 // Everything the user's commands share during one run of the program: the

@@ -50,9 +50,11 @@ class Window : public Listener {
   virtual std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                                     const std::string& default_name) = 0;
 
-  // A modal question (TextOf gives its text and caption) with Yes and No
-  // buttons and no icon; true for Yes.
-  virtual bool Ask(Question question) = 0;
+  // A modal question (FullText gives its text, TextOf its caption) with Yes
+  // and No buttons, the default one by DefaultsToYes, and no icon; true for
+  // Yes. `detail` is the question's second paragraph, empty for none.
+  virtual bool Ask(Question question, const std::string& detail) = 0;
+  bool Ask(Question question) { return Ask(question, ""); }
   // A modal message box with an OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 

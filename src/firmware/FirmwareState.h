@@ -4,16 +4,20 @@
 #include <string>
 
 #include "firmware/PictureRecord.h"
+#include "platform/FileIdentity.h"
 
 namespace mirvane {
 
 // What the analysis found in the opened firmware: the file, its byte order,
 // the unoccupied area, the firmware's addressing values and the pictures.
 // The analysis is the only writer; a replacement changes only FreeSpaceAddr
-// and FreeSpaceSize.
+// and FreeSpaceSize, and Identity to that of the file it committed.
 struct FirmwareState {
   std::string FirmwarePath;
   std::string FirmwareName;
+  // The file as it was analysed (as the user chose it, before any byte-order
+  // normalisation): a replacement writes only into that same file.
+  FileIdentity Identity;
 
   int16_t FirstWord = 0;  // first two bytes, little-endian, after normalisation
   bool ByteSwapped = false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/ContentHash.h"
+#include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
 
@@ -16,7 +18,24 @@ FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Fil
   state.FirmwarePath = path;
   state.PicturesFound = false;
 
+  state.Identity = {};
+  // Refused before reading: anything but a regular file (a device never
+  // ends, a FIFO may never deliver), and sizes the 32-bit offsets of the
+  // firmware's records cannot address.
+  const std::optional<FileStatus> status = files.Status(path);
+  if (status && status->directory) throw IoError(path, std::nullopt, "is a directory, not a file");
+  if (status && !status->regular)
+    throw IoError(path, std::nullopt, "is not a regular file; only firmware files can be opened");
+  if (status && status->identity.size >= kLargestFirmware)
+    throw IoError(path, std::nullopt,
+                  "is " + std::to_string(status->identity.size) + " bytes long; firmware files are smaller than 2 GiB");
   std::vector<uint8_t> bytes = files.Read(path);
+  if (status && static_cast<int64_t>(bytes.size()) != status->identity.size)
+    throw IoError(path, std::nullopt, "changed while it was read; open it again");
+  if (status) {
+    state.Identity = status->identity;
+    state.Identity.content_hash = ContentHash(bytes);
+  }
   state.FirmwareName = BaseName(path);
   listener.FirmwareOpened(state.FirmwareName);
   listener.Log(std::string(50, '='));

@@ -10,12 +10,18 @@
 
 namespace mirvane {
 
+// Firmware files are smaller than this: every offset of the analysis and of
+// the firmware's records is a 32-bit number, signed where sizes are kept.
+inline constexpr int64_t kLargestFirmware = int64_t{1} << 31;
+
 // Reads the chosen firmware file into memory and normalises its byte order.
 // A file that begins A1 FA or BE 00 is a byte-swapped dump: every 16-bit word
 // is exchanged, the normalised copy is written as "$tmp.bin" in `work_dir`
 // (the write-back works on it) and ByteSwapped is set. The chosen file is only
 // read. Sets FirmwarePath, FirmwareName (reported to the listener), FirstWord
-// and clears PicturesFound. Errors name the chosen file; the returned image
+// and clears PicturesFound; Identity is the file's as it was read. Only a
+// regular file smaller than kLargestFirmware is read; anything else is an
+// IoError before a byte is read. Errors name the chosen file; the returned image
 // carries its name too, so later read errors of the analysis name it as well.
 FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
                            const std::string& work_dir);

@@ -52,9 +52,9 @@ std::optional<QString> ModalPrompter::SaveFile(Dialog, const QStringList& filter
   return RunFileDialog(owner_, QFileDialog::AcceptSave, filters, start);
 }
 
-bool ModalPrompter::AskYesNo(const QString& text, const QString& caption) {
+bool ModalPrompter::AskYesNo(const QString& text, const QString& caption, bool default_yes) {
   QMessageBox box(QMessageBox::NoIcon, caption, Lines(text), QMessageBox::Yes | QMessageBox::No, owner_);
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 

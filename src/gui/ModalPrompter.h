@@ -17,7 +17,7 @@ class ModalPrompter : public Prompter {
                                   const QString& start) override;
   std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters,
                                   const QString& start) override;
-  bool AskYesNo(const QString& text, const QString& caption) override;
+  bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   void OpenWithDesktop(const QString& path) override;
 

@@ -23,8 +23,9 @@ class Prompter {
                                           const QString& start) = 0;
   virtual std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters,
                                           const QString& start) = 0;
-  // Yes and No buttons, no icon; true for Yes.
-  virtual bool AskYesNo(const QString& text, const QString& caption) = 0;
+  // Yes and No buttons, no icon; true for Yes. `default_yes` picks the
+  // button that Enter presses.
+  virtual bool AskYesNo(const QString& text, const QString& caption, bool default_yes) = 0;
   // An OK button.
   virtual void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
   // Hands the file to the desktop's registered program; does not wait.

@@ -112,9 +112,9 @@ std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::st
   return Confirmed(dialog, prompter_.SaveFile(dialog, QtNameFilters(filter), start));
 }
 
-bool QtWindow::Ask(Question question) {
-  const QuestionText asked = TextOf(question);
-  return prompter_.AskYesNo(QString::fromUtf8(asked.text), QString::fromUtf8(asked.caption));
+bool QtWindow::Ask(Question question, const std::string& detail) {
+  return prompter_.AskYesNo(QString::fromStdString(FullText(question, detail)),
+                            QString::fromUtf8(TextOf(question).caption), DefaultsToYes(question));
 }
 
 void QtWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {

@@ -35,7 +35,8 @@ class QtWindow : public Window {
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  bool Ask(Question question) override;
+  using Window::Ask;
+  bool Ask(Question question, const std::string& detail) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void ShowPreview(const PreviewPicture& picture) override;
   void OpenWithDesktop(const std::string& path) override;

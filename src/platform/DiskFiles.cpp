@@ -1,10 +1,17 @@
 #include "platform/DiskFiles.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/FileIo.h"
@@ -23,9 +30,64 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+// Copies the extended attributes of `from` to the open file `fd`, each one
+// where the system allows it: names of namespaces we may not write (trusted,
+// security without privilege) and file systems without attributes are passed
+// over, as the owner is where it cannot be kept.
+void CopyExtendedAttributes(const std::string& from, int fd) {
+  const ssize_t list_size = ::listxattr(from.c_str(), nullptr, 0);
+  if (list_size <= 0) return;
+  std::vector<char> names(static_cast<size_t>(list_size));
+  const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+  if (got <= 0) return;
+  for (size_t at = 0; at < static_cast<size_t>(got);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    const ssize_t value_size = ::getxattr(from.c_str(), name, nullptr, 0);
+    if (value_size < 0) continue;
+    std::vector<char> value(static_cast<size_t>(value_size));
+    const ssize_t value_got = ::getxattr(from.c_str(), name, value.data(), value.size());
+    if (value_got < 0) continue;
+    ::fsetxattr(fd, name, value.data(), static_cast<size_t>(value_got), 0);
+  }
+}
+
+class FlockHeld : public FileLock {
+ public:
+  explicit FlockHeld(UniqueFd fd) : fd_(std::move(fd)) {}
+  // Closing the descriptor releases the lock.
+ private:
+  UniqueFd fd_;
+};
+
 }  // namespace
 
 std::vector<uint8_t> DiskFiles::Read(const std::string& path) { return ReadWholeFile(path); }
+
+std::optional<FileStatus> DiskFiles::Status(const std::string& path) { return StatusOf(path); }
+
+std::unique_ptr<FileLock> DiskFiles::Lock(const std::string& path) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms_);
+  for (;;) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot open to lock it", errno);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      // A lock on a file that has meanwhile been renamed over guards nothing:
+      // the lock must be on the file the name leads to now.
+      struct stat held {}, named {};
+      if (::fstat(fd.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino)
+        return std::make_unique<FlockHeld>(std::move(fd));
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      throw SystemIoError(path, std::nullopt, "cannot lock", errno);
+    }
+    if (std::chrono::steady_clock::now() >= give_up)
+      throw IoError(path, std::nullopt,
+                    "another program is changing this file (it holds its lock); nothing was written, try again "
+                    "when it has finished");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 
 std::optional<int64_t> DiskFiles::Size(const std::string& path) { return FileSize(path); }
 
@@ -62,6 +124,7 @@ std::string DiskFiles::WriteTemporary(const std::string& target, const std::vect
     // belong to); otherwise the new file is ours, as any file we write.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0) errno = 0;
     if (::fchmod(fd, st.st_mode & 07777) != 0) throw fail("cannot set the permission bits", errno);
+    CopyExtendedAttributes(target, fd);
   }
   try {
     WriteAll(fd, bytes.data(), bytes.size(), temp);
@@ -96,6 +159,28 @@ std::string DiskFiles::KeepCopy(const std::string& path) {
 void DiskFiles::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
     throw SystemIoError(to, std::nullopt, "cannot replace it with " + from, errno);
+  SyncDirectory(DirectoryOf(to));
+}
+
+void DiskFiles::RenameNew(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (error == EEXIST) throw IoError(to, std::nullopt, "exists already; it is never replaced");
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+      throw SystemIoError(to, std::nullopt, "cannot create it from " + from, error);
+    // A file system without the flag: a second link fails as well when the
+    // name exists, and then the first name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      if (errno == EEXIST) throw IoError(to, std::nullopt, "exists already; it is never replaced");
+      // Nor links (FAT): test, then rename. Only another program creating
+      // the same name in between could be overwritten.
+      if (FileExists(to)) throw IoError(to, std::nullopt, "exists already; it is never replaced");
+      if (::rename(from.c_str(), to.c_str()) != 0)
+        throw SystemIoError(to, std::nullopt, "cannot create it from " + from, errno);
+    } else {
+      ::unlink(from.c_str());
+    }
+  }
   SyncDirectory(DirectoryOf(to));
 }
 

@@ -7,7 +7,12 @@ namespace mirvane {
 // The file operations on the real file system.
 class DiskFiles : public Files {
  public:
+  // How long Lock waits for another holder before it gives up.
+  explicit DiskFiles(int lock_wait_ms = 3000) : lock_wait_ms_(lock_wait_ms) {}
+
   std::vector<uint8_t> Read(const std::string& path) override;
+  std::optional<FileStatus> Status(const std::string& path) override;
+  std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::optional<int64_t> Size(const std::string& path) override;
   void Write(const std::string& path, const std::vector<uint8_t>& bytes) override;
   void Remove(const std::string& path) noexcept override;
@@ -15,6 +20,10 @@ class DiskFiles : public Files {
   std::string WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) override;
   std::string KeepCopy(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
+  void RenameNew(const std::string& from, const std::string& to) override;
+
+ private:
+  int lock_wait_ms_;
 };
 
 }  // namespace mirvane

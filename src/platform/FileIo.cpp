@@ -27,13 +27,17 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path)
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting: a FIFO would otherwise block the open until a
+  // writer comes. Only a regular file is read at all; a device such as
+  // /dev/zero never ends and a FIFO may never deliver.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot open", errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw SystemIoError(path, std::nullopt, "cannot stat", errno);
   if (S_ISDIR(st.st_mode)) throw IoError(path, std::nullopt, "is a directory, not a file");
+  if (!S_ISREG(st.st_mode)) throw IoError(path, std::nullopt, "is not a regular file (a device, a FIFO or a socket)");
   std::vector<uint8_t> bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
@@ -58,6 +62,20 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<FileStatus> StatusOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileStatus status;
+  status.identity.device = static_cast<uint64_t>(st.st_dev);
+  status.identity.inode = static_cast<uint64_t>(st.st_ino);
+  status.identity.size = static_cast<int64_t>(st.st_size);
+  status.identity.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  status.regular = S_ISREG(st.st_mode);
+  status.directory = S_ISDIR(st.st_mode);
+  status.links = static_cast<uint64_t>(st.st_nlink);
+  return status;
 }
 
 std::optional<int64_t> FileSize(const std::string& path) {

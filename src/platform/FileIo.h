@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileIdentity.h"
+
 namespace mirvane {
 
 // Owns a file descriptor and closes it when it goes, whichever way the scope
@@ -40,13 +42,17 @@ class UniqueFd {
 void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path);
 
 // Reads a whole regular file into memory. Throws IoError naming the file when
-// it cannot be opened or read, or is not a regular file.
+// it cannot be opened or read, or is not a regular file (checked before a
+// byte is read, and without waiting for a FIFO's writer).
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 // Creates (or truncates) the file and writes the bytes. Throws IoError.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 bool FileExists(const std::string& path);
+
+// What stat says of the file (links followed), or nothing when there is none.
+std::optional<FileStatus> StatusOf(const std::string& path);
 
 // The size of the file, or nothing when there is no such file.
 std::optional<int64_t> FileSize(const std::string& path);

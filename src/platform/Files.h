@@ -1,11 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/FileIdentity.h"
+
 namespace mirvane {
+
+// An advisory lock on a file, held as long as the object lives.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
 
 // The file operations of the commands, each one step that either completes
 // or throws IoError naming the file. Commands read their inputs whole, change
@@ -15,7 +24,19 @@ class Files {
  public:
   virtual ~Files() = default;
 
+  // Reads a regular file whole; anything else (a directory, a device, a
+  // FIFO) is refused before a byte is read.
   virtual std::vector<uint8_t> Read(const std::string& path) = 0;
+
+  // What the file system says of the file (symbolic links followed), or
+  // nothing when there is no such file.
+  virtual std::optional<FileStatus> Status(const std::string& path) = 0;
+
+  // Takes an exclusive advisory lock on the file, waiting a few seconds at
+  // most for another holder; throws IoError when it stays taken. Every
+  // program that changes firmware files through this interface takes it
+  // first, so two of them never interleave.
+  virtual std::unique_ptr<FileLock> Lock(const std::string& path) = 0;
 
   // The size of the file, or nothing when there is no such file.
   virtual std::optional<int64_t> Size(const std::string& path) = 0;
@@ -32,7 +53,8 @@ class Files {
   virtual std::string WritablePath(const std::string& path) = 0;
 
   // Writes the bytes to a new file beside `target` (same directory, so a
-  // rename can replace the target), with the target's permission bits,
+  // rename can replace the target), with the target's owner, group,
+  // permission bits and extended attributes where the system allows,
   // flushed to the disk. Returns its path.
   virtual std::string WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) = 0;
 
@@ -42,6 +64,10 @@ class Files {
 
   // Renames `from` over `to` in one step.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+
+  // Renames `from` to `to` in one step, failing when `to` exists: a file
+  // made this way never replaces one that was there.
+  virtual void RenameNew(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace mirvane

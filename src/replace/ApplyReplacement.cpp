@@ -1,5 +1,8 @@
 #include "replace/ApplyReplacement.h"
 
+#include "platform/ContentHash.h"
+#include "platform/IoError.h"
+#include "platform/Paths.h"
 #include "replace/FileCommit.h"
 #include "replace/ImageChecksum.h"
 #include "replace/RestoreByteOrder.h"
@@ -7,26 +10,68 @@
 #include "replace/WriteTarget.h"
 
 namespace mirvane {
+namespace {
+
+// The firmware file's bytes, after checking that it is the file analysed:
+// a replacement lays its stream out by the analysis' offsets, and on any other
+// content they would land on something else.
+std::vector<uint8_t> ReadAnalysedFirmware(const FirmwareState& state, const std::string& path, Files& files,
+                                          FileStatus& status) {
+  const std::optional<FileStatus> before = files.Status(path);
+  std::vector<uint8_t> bytes = files.Read(path);
+  FileIdentity now = before ? before->identity : FileIdentity{};
+  now.content_hash = ContentHash(bytes);
+  if (!before || now != state.Identity || static_cast<int64_t>(bytes.size()) != now.size)
+    throw IoError(path, std::nullopt,
+                  "is no longer the file that was analysed (it was changed or replaced since); nothing was "
+                  "written: open it again");
+  status = *before;
+  return bytes;
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& firmware) { return firmware + ".orig"; }
 
 ReplacementDone ApplyReplacement(const FirmwareState& state, const PictureRecord& picture, Placement placement,
-                                 const std::vector<uint8_t>& stream, const ReplacementTargets& targets, Files& files) {
+                                 const std::vector<uint8_t>& stream, const ReplacementTargets& targets,
+                                 bool keep_backup, Files& files) {
   const bool swapped = !targets.working_copy.empty();
+  FileStatus status;
+  std::vector<uint8_t> original = ReadAnalysedFirmware(state, targets.firmware, files, status);
+
+  // Lines that tell what the commit did besides the write, shown after it.
+  std::vector<std::string> closing;
+  FileCommit commit(files);
+  const std::string backup = BackupName(targets.firmware);
+  if (keep_backup && !files.Status(backup)) {
+    commit.StageNew(backup, original, targets.firmware);
+    closing.push_back("The original firmware is kept as " + BaseName(backup));
+  }
+  if (status.links > 1)
+    closing.push_back("Note: " + BaseName(targets.firmware) + " has " + std::to_string(status.links - 1) +
+                      " other hard link(s); they keep the old content");
+
   const std::string& target_path = swapped ? targets.working_copy : targets.firmware;
-  WriteTarget target(target_path, files.Read(target_path));
-  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}};
+  if (swapped) std::vector<uint8_t>().swap(original);
+  WriteTarget target(target_path, swapped ? files.Read(target_path) : std::move(original));
+  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}};
   const StreamWritten written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
   RewriteReference(target, placement, picture, written, state.FlashSegmentBase, done.free_space, done.log);
   done.log.push_back("Completed! The old picture is replaced with the new!");
   if (IsImageFile(state.FirmwarePath)) UpdateImageChecksum(target.bytes(), done.log);
 
   // The firmware file goes last: its rename is the point of commit.
-  FileCommit commit(files);
   commit.Stage(target_path, target.bytes());
   if (swapped) {
     RestoreByteOrder(target.bytes(), done.log);
     commit.Stage(targets.firmware, target.bytes());
   }
   commit.Finish();
+
+  if (const std::optional<FileStatus> now = files.Status(targets.firmware)) done.identity = now->identity;
+  done.identity.content_hash = ContentHash(target.bytes());
+  done.log.insert(done.log.end(), closing.begin(), closing.end());
   return done;
 }
 

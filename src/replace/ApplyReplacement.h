@@ -22,14 +22,25 @@ struct ReplacementTargets {
 struct ReplacementDone {
   std::vector<std::string> log;  // the write's log lines, to show once committed
   FreeSpace free_space;          // the unoccupied area after the write
+  FileIdentity identity;         // the firmware file as committed
 };
+
+// The name the original firmware is kept under, beside it.
+std::string BackupName(const std::string& firmware);
 
 // Writes the new stream over the picture or into the unoccupied area, rewrites
 // the firmware's pointers, recomputes the checksum of an update image and
 // restores the byte order of a byte-swapped firmware, all in memory, then
-// commits every changed file at once (the firmware file last). An IoError at
-// any step leaves every file as it was.
+// commits every changed file at once (the firmware file last).
+//
+// First the firmware file is read and must still be the one analysed
+// (state.Identity: same file, size, time and bytes); otherwise nothing is
+// written. With `keep_backup`, the file as it was becomes BackupName beside
+// it in the same commit, unless that name exists already (the first
+// original is never overwritten). An IoError at any step leaves every file
+// as it was. The caller holds the firmware's lock.
 ReplacementDone ApplyReplacement(const FirmwareState& state, const PictureRecord& picture, Placement placement,
-                                 const std::vector<uint8_t>& stream, const ReplacementTargets& targets, Files& files);
+                                 const std::vector<uint8_t>& stream, const ReplacementTargets& targets,
+                                 bool keep_backup, Files& files);
 
 }  // namespace mirvane

@@ -14,16 +14,30 @@ void FileCommit::Stage(const std::string& path, const std::vector<uint8_t>& byte
   staged_.back().temporary = files_.WriteTemporary(path, bytes);
 }
 
+void FileCommit::StageNew(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& like) {
+  staged_.push_back({path, "", "", true});
+  staged_.back().temporary = files_.WriteTemporary(like, bytes);
+}
+
 void FileCommit::Finish() {
-  for (size_t k = 0; k + 1 < staged_.size(); ++k) staged_[k].copy = files_.KeepCopy(staged_[k].path);
+  for (size_t k = 0; k + 1 < staged_.size(); ++k)
+    if (!staged_[k].created) staged_[k].copy = files_.KeepCopy(staged_[k].path);
   size_t renamed = 0;
   try {
     for (; renamed < staged_.size(); ++renamed) {
-      files_.Rename(staged_[renamed].temporary, staged_[renamed].path);
-      staged_[renamed].temporary.clear();
+      Staged& s = staged_[renamed];
+      if (s.created)
+        files_.RenameNew(s.temporary, s.path);
+      else
+        files_.Rename(s.temporary, s.path);
+      s.temporary.clear();
     }
   } catch (...) {
     for (size_t k = 0; k < renamed; ++k) {
+      if (staged_[k].created) {
+        files_.Remove(staged_[k].path);
+        continue;
+      }
       try {
         files_.Rename(staged_[k].copy, staged_[k].path);
       } catch (...) {

@@ -12,7 +12,8 @@ namespace mirvane {
 // to a temporary file beside its target as it is staged; Finish keeps a copy
 // of every staged file but the last, then renames the temporary files over
 // their targets in the order staged. When a rename fails, the files renamed
-// before it are put back from their copies and the error goes on. Whatever an
+// before it are put back from their copies (files made new are removed) and
+// the error goes on. Whatever an
 // unfinished or failed commit left is removed when the object goes.
 //
 // The last file's rename is the point of commit. What stays open: a crash
@@ -30,6 +31,11 @@ class FileCommit {
   // `path` as WritablePath returned it. The bytes are written at once and
   // may change afterwards.
   void Stage(const std::string& path, const std::vector<uint8_t>& bytes);
+  // A file that does not exist yet, made beside `like` and with its owner,
+  // permission bits and attributes. Its rename never replaces a file that
+  // appeared meanwhile (that fails the commit); when the commit fails after
+  // it, the new file is removed again.
+  void StageNew(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& like);
   void Finish();
 
  private:
@@ -37,6 +43,7 @@ class FileCommit {
     std::string path;
     std::string temporary;
     std::string copy;  // the file as it was, for all but the last
+    bool created = false;
   };
   Files& files_;
   std::vector<Staged> staged_;

@@ -4,8 +4,52 @@
 
 namespace mirvane {
 
+namespace {
+
+// The gap WriteStream writes between blocks (it never writes more than 64 bytes).
+int64_t GapWritten(const PictureRecord& picture) { return std::clamp<int64_t>(picture.GapSize, 0, 64); }
+
+// Stream bytes and the gaps between their blocks, as WriteStream lays them out.
+int64_t BlocksExtent(const PictureRecord& picture, int64_t length) {
+  const int64_t block = picture.BlockSize;
+  if (length <= 0 || block <= 0) return std::max<int64_t>(length, 0);
+  return length + (length - 1) / block * GapWritten(picture);
+}
+
+}  // namespace
+
 int32_t RoomInPlace(const PictureRecord& picture, bool use_spare) {
-  return picture.DataSize + (use_spare ? picture.SpareSize : 0);
+  const int64_t room = int64_t{picture.DataSize} + (use_spare ? picture.SpareSize : 0);
+  return static_cast<int32_t>(std::min(room, LongestInPlace(picture)));
+}
+
+int64_t InPlaceExtent(const PictureRecord& picture, int64_t length) {
+  if (picture.Kind == StreamKind::Mpeg2) return BlocksExtent(picture, length);
+  return 8 + length + (picture.ChunkSwapped && length % 2 != 0 ? 1 : 0);
+}
+
+int64_t LongestInPlace(const PictureRecord& picture) {
+  const int64_t area = std::max<int64_t>(int64_t{picture.AreaEnd} - picture.StreamStart, 0);
+  if (picture.Kind != StreamKind::Mpeg2) {
+    int64_t longest = std::max<int64_t>(area - 8, 0);
+    if (picture.ChunkSwapped && longest % 2 != 0) --longest;
+    return longest;
+  }
+  const int64_t block = picture.BlockSize;
+  const int64_t gap = GapWritten(picture);
+  if (block <= 0 || gap == 0) return area;
+  // Whole periods of block and gap, then what of a block fits in the rest:
+  // a stream that fills a block exactly gets no gap after it.
+  const int64_t period = block + gap;
+  return area / period * block + std::min(area % period, block);
+}
+
+int64_t MovedExtentEnd(const PictureRecord& picture, uint32_t free_space_addr, int64_t length) {
+  const int64_t start = free_space_addr;
+  if (picture.Kind != StreamKind::Mpeg2) return start + InPlaceExtent(picture, length);
+  const int64_t written = GapWritten(picture) + BlocksExtent(picture, length);
+  const int64_t sectors = (written + 2047) / 2048;
+  return start + sectors * 2048 + 4 * sectors;
 }
 
 bool CanMove(const FirmwareState& state, const PictureRecord& picture) {

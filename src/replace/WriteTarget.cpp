@@ -13,17 +13,25 @@ void WriteTarget::Seek(int64_t at) {
   position_ = at;
 }
 
+namespace {
+
+IoError PastTheEnd(const std::string& path, int64_t at, size_t size) {
+  return IoError(path, at,
+                 "the new stream would be written past the end of the file (" + std::to_string(size) +
+                     " bytes); nothing was written");
+}
+
+}  // namespace
+
 void WriteTarget::Put(uint8_t byte) {
-  if (position_ == static_cast<int64_t>(bytes_.size()))
-    bytes_.push_back(byte);
-  else
-    bytes_[static_cast<size_t>(position_)] = byte;
+  if (position_ >= static_cast<int64_t>(bytes_.size())) throw PastTheEnd(path_, position_, bytes_.size());
+  bytes_[static_cast<size_t>(position_)] = byte;
   ++position_;
 }
 
 void WriteTarget::Put(std::span<const uint8_t> data) {
   const size_t at = static_cast<size_t>(position_);
-  if (at + data.size() > bytes_.size()) bytes_.resize(at + data.size());
+  if (at + data.size() > bytes_.size()) throw PastTheEnd(path_, static_cast<int64_t>(bytes_.size()), bytes_.size());
   std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
   position_ += static_cast<int64_t>(data.size());
 }

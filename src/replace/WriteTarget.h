@@ -9,9 +9,10 @@ namespace mirvane {
 
 // The write target of a replacement, held in memory and committed whole at
 // the end. It is written like a file: at a position that moves on with every
-// byte. A write at the end grows it; a position past the end (the file is
-// shorter than the analysis saw it) is an input/output error, because the
-// bytes in between would have to be invented.
+// byte. Its length never changes: a firmware image is a flash chip's
+// content, and bytes past its end would be a stream cut off by the chip's
+// end. A write or a position past the end is an input/output error, so the
+// replacement ends with nothing committed.
 class WriteTarget {
  public:
   WriteTarget(std::string path, std::vector<uint8_t> bytes)

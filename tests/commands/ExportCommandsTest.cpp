@@ -302,5 +302,52 @@ TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {
   EXPECT_EQ(files.Read("old.tga"), earlier);
 }
 
+// --- Outputs that are not a file of their own ---
+
+TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfAndDirectories) {
+  // Every name that leads to the firmware file would overwrite it with one
+  // picture; a directory is no file to write.
+  UseFirmware("pic.tga", false);
+  std::filesystem::create_hard_link(state.FirmwarePath, files.File("hard.m2v"));
+  std::filesystem::create_symlink("pic.tga", files.File("soft.m2v"));
+  std::filesystem::create_directory(files.File("dir"));
+  std::filesystem::create_directory(files.File("folder.tga"));
+  struct Case {
+    Dialog dialog;
+    std::string answer;
+    std::string named;  // the file the error names
+    const char* reason;
+  } cases[] = {
+      {Dialog::SaveVideo, state.FirmwarePath, state.FirmwarePath, "is the firmware file itself"},
+      {Dialog::SaveVideo, files.File("hard.m2v"), files.File("hard.m2v"), "is the firmware file itself"},
+      {Dialog::SaveVideo, files.File("soft.m2v"), files.File("soft.m2v"), "is the firmware file itself"},
+      {Dialog::SaveVideo, files.File("dir"), files.File("dir"), "is a directory"},
+      {Dialog::SaveVideo, files.File("dir") + "/", files.File("dir") + "/", "is a directory"},
+      // The decoder writes BASE.tga.
+      {Dialog::SaveTga, files.File("pic"), files.File("pic.tga"), "is the firmware file itself"},
+      {Dialog::SaveTga, files.File("dir"), files.File("dir"), "is a directory"},
+      {Dialog::SaveTga, files.File("dir") + "/", files.File("dir") + "/", "is a directory"},
+      {Dialog::SaveTga, files.File("folder"), files.File("folder.tga"), "is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    window.dialog_answers[c.dialog] = {c.answer};
+    try {
+      if (c.dialog == Dialog::SaveVideo)
+        SavePictureStream(session, window);
+      else
+        SavePictureAsTga(session, window);
+      ADD_FAILURE() << "written";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.file(), c.named);
+      EXPECT_THAT(e.reason(), ::testing::HasSubstr(c.reason));
+    }
+    EXPECT_EQ(files.Read("pic.tga"), firmware);
+    EXPECT_FALSE(DecoderRan());
+    EXPECT_THAT(window.log, IsEmpty());
+    EXPECT_FALSE(FileExists(WorkFile(work_file::kMpegM2v)));
+  }
+}
+
 }  // namespace
 }  // namespace mirvane

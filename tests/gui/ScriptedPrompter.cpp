@@ -20,8 +20,10 @@ std::optional<QString> ScriptedPrompter::SaveFile(Dialog dialog, const QStringLi
   return Answer(dialog, filters, start);
 }
 
-bool ScriptedPrompter::AskYesNo(const QString&, const QString& caption) {
+bool ScriptedPrompter::AskYesNo(const QString& text, const QString& caption, bool default_yes) {
   questions.push_back(caption);
+  question_texts.push_back(text);
+  question_defaults.push_back(default_yes);
   auto it = yes_to.find(caption);
   return it != yes_to.end() && it->second;
 }

@@ -33,12 +33,14 @@ class ScriptedPrompter : public Prompter {
 
   std::vector<Shown> dialogs;
   std::vector<QString> questions;  // captions
+  std::vector<QString> question_texts;
+  std::vector<bool> question_defaults;  // true: Yes is the default button
   std::vector<Message> messages;
   std::vector<QString> opened;     // handed to the desktop
 
   std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters, const QString& start) override;
-  bool AskYesNo(const QString& text, const QString& caption) override;
+  bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   void OpenWithDesktop(const QString& path) override { opened.push_back(path); }
 

@@ -1,12 +1,17 @@
 // mirvane-cli replace, run as a program: exit statuses, the log, the
 // questions on stderr, and the firmware file.
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ReplaceFixture.h"
+#include "platform/DiskFiles.h"
 #include "support/RunProgram.h"
 
 namespace mirvane::test {
@@ -14,6 +19,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class ReplaceCliTest : public ::testing::Test {
  protected:
@@ -35,6 +41,7 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, EndsWith("Search complete!\nCustom MPEG file opened.\nReplacing the picture...\n"
                               "Completed! The old picture is replaced with the new!\n"
+                              "The original firmware is kept as fw.bin.orig\n"
                               "All operations completed successfully!\n"));
   EXPECT_EQ(r.err,
             "Move picture?: This image can be moved into unoccupied place in the flash. This can improve picture "
@@ -60,7 +67,9 @@ TEST_F(ReplaceCliTest, LongerStreamNeedsForce) {
   EXPECT_EQ(declined.status, 1);
   EXPECT_THAT(declined.out, EndsWith("Custom MPEG file opened.\nThis video larger then free space in the flash...\n"));
   EXPECT_THAT(declined.err, HasSubstr("Confirmation: This videostream size larger then original! Replacing may be "
-                                      "harmful. Do You want to proceed? [No]\n"));
+                                      "harmful. Do You want to proceed?  The stream is 4517 bytes longer than the "
+                                      "room of 28283 bytes; it still ends inside the picture's area, in its spare "
+                                      "space. [No]\n"));
   EXPECT_EQ(files.Read("fw.bin"), f.fw.bytes());
 
   EXPECT_EQ(Replace({"--picture", "2", "--source", source}).status, 0) << "fits with the spare";
@@ -94,6 +103,117 @@ TEST_F(ReplaceCliTest, ExitStatuses) {
   auto missing = RunProgram("mirvane-cli", {"replace", files.File("none.bin"), "--picture", "1", "--source", m2v}, "",
                             {{"TMP", tmp.path()}});
   EXPECT_EQ(missing.status, 4);
+}
+
+TEST_F(ReplaceCliTest, TwoRunsAtOnceNeverInterleave) {
+  // Both runs analyse the file while this test holds its lock, then wait
+  // for it. The first to get it writes; the second then finds the file
+  // changed under it and refuses. (A run that came to analyse only after the
+  // first one's commit works on the new file, so then both changes are in.)
+  const Bytes small = ReadTestData("small_176x144.m2v");
+  const std::string source = files.Write("new.m2v", small);
+  Bytes first = f.fw.bytes(), second = f.fw.bytes(), both;
+  ExpectMpeg2Write(first, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
+  ExpectMpeg2Write(second, f.ntsc.stream_start, false, {}, 0, small, f.ntsc.area_end);
+  both = first;
+  ExpectMpeg2Write(both, f.ntsc.stream_start, false, {}, 0, small, f.ntsc.area_end);
+
+  ProgramResult a, b;
+  std::thread run_a, run_b;
+  {
+    DiskFiles test_files;
+    const auto held = test_files.Lock(firmware);
+    run_a = std::thread([&] { a = Replace({"--picture", "1", "--source", source}); });
+    run_b = std::thread([&] { b = Replace({"--picture", "2", "--source", source}); });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }  // the lock is released here
+  run_a.join();
+  run_b.join();
+  const Bytes now = files.Read("fw.bin");
+  EXPECT_EQ(files.Read("fw.bin.orig"), f.fw.bytes());
+  if (a.status == 0 && b.status == 0) {
+    EXPECT_EQ(now, both);
+    return;
+  }
+  const bool a_won = a.status == 0;
+  const ProgramResult& lost = a_won ? b : a;
+  EXPECT_EQ((a_won ? a : b).status, 0);
+  EXPECT_EQ(lost.status, 4) << lost.err;
+  EXPECT_THAT(lost.err, HasSubstr("is no longer the file that was analysed"));
+  EXPECT_EQ(now, a_won ? first : second);
+}
+
+TEST_F(ReplaceCliTest, ALockHeldThroughoutEndsTheRunWithNothingWritten) {
+  DiskFiles test_files;
+  const auto held = test_files.Lock(firmware);
+  auto r = Replace({"--picture", "1", "--source", files.Write("new.m2v", ReadTestData("small_176x144.m2v"))});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.err, HasSubstr("fw.bin: another program is changing this file"));
+  EXPECT_THAT(r.err, Not(HasSubstr("Move picture?"))) << "refused before any question";
+  EXPECT_EQ(files.Read("fw.bin"), f.fw.bytes());
+}
+
+TEST_F(ReplaceCliTest, ForceNeverWritesPastTheEndOfTheFile) {
+  FirmwareComposer near_end(0x8000, 0x90);
+  near_end.FlashSignature();
+  near_end.PlaceMpeg2(0x6000, ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
+  const std::string end_fw = files.Write("end.bin", near_end.bytes());
+  auto r = RunProgram("mirvane-cli", {"replace", end_fw, "--picture", "1", "--source",
+                                      files.Write("ntsc.m2v", ReadTestData("ntsc_720x480.m2v")), "--force"},
+                      "", {{"TMP", tmp.path()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("ERROR!: The new stream does not fit into the firmware file: it would end 20091 "
+                               "bytes past the end of the file. Nothing was written."));
+  EXPECT_EQ(files.Read("end.bin"), near_end.bytes());
+  EXPECT_FALSE(std::filesystem::exists(files.File("end.bin.orig")));
+}
+
+TEST_F(ReplaceCliTest, TheOriginalIsKeptUnlessNoBackup) {
+  const std::string source = files.Write("new.m2v", ReadTestData("small_176x144.m2v"));
+  auto plain = Replace({"--picture", "1", "--source", source, "--no-backup"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_THAT(plain.out, Not(HasSubstr(".orig")));
+  EXPECT_FALSE(std::filesystem::exists(files.File("fw.bin.orig")));
+
+  const Bytes before = files.Read("fw.bin");
+  auto kept = Replace({"--picture", "2", "--source", source});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_THAT(kept.out, HasSubstr("The original firmware is kept as fw.bin.orig\n"));
+  EXPECT_EQ(files.Read("fw.bin.orig"), before);
+}
+
+TEST_F(ReplaceCliTest, SpecialFilesAndTheFirmwareAsOutputAreRefused) {
+  const std::string fifo = files.File("fifo.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_hard_link(firmware, files.File("pic.tga"));
+  std::filesystem::create_directory(files.File("dir"));
+  const std::string m2v = files.Write("new.m2v", ReadTestData("small_176x144.m2v"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {"FIFO as firmware", {"analyze", fifo}, "fifo.bin: is not a regular file"},
+      {"device as firmware", {"extract", "/dev/zero", "--picture", "1", "--output", files.File("x.m2v")},
+       "/dev/zero: is not a regular file"},
+      {"FIFO as source", {"replace", firmware, "--picture", "1", "--source", fifo}, "fifo.bin: is not a regular file"},
+      {"extract onto the firmware", {"extract", firmware, "--picture", "1", "--output", firmware},
+       "fw.bin: is the firmware file itself"},
+      {"tga onto the firmware", {"tga", firmware, "--picture", "1", "--output", files.File("pic")},
+       "pic.tga: is the firmware file itself"},
+      {"extract into a directory", {"extract", firmware, "--picture", "1", "--output", files.File("dir")},
+       "dir: is a directory"},
+  };
+  for (const Case& c : cases) {
+    // `timeout` only guards the test run: a program that waited on the FIFO
+    // would otherwise hang it.
+    std::vector<std::string> args = {"20", std::string(MIRVANE_BUILD_DIR) + "/mirvane-cli"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram("/usr/bin/timeout", args, "", {{"TMP", tmp.path()}});
+    EXPECT_EQ(r.status, 4) << c.name << "\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << c.name;
+    EXPECT_EQ(files.Read("fw.bin"), f.fw.bytes()) << c.name;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ class FailingFiles : public DiskFiles {
     Step(to);
     DiskFiles::Rename(from, to);
   }
+  void RenameNew(const std::string& from, const std::string& to) override {
+    Step(to);
+    DiskFiles::RenameNew(from, to);
+  }
+  std::unique_ptr<FileLock> Lock(const std::string& path) override { return Step(path), DiskFiles::Lock(path); }
 
  private:
   void Step(const std::string& path) {
@@ -83,34 +88,26 @@ TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
     if (img) {
       EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted,
                                           "Calculating new CRC for the image file...", "Done! New CRC byte is written.",
-                                          "Wait, the swapped firmware is rewritten now...", kAllDone));
+                                          "Wait, the swapped firmware is rewritten now...", Kept(name), kAllDone));
     }
     EXPECT_EQ(Reanalyse().Pictures[0].DataSize, static_cast<int32_t>(small.size())) << name;
   }
 }
 
-TEST_F(ReplaceFilesTest, OddLengthWorkingCopyKeepsItsLastByte) {
-  // A contiguous picture near the end, replaced at the user's risk by a
-  // longer stream of odd length: the copy grows to an odd length.
+TEST_F(ReplaceFilesTest, LongerStreamAtTheEndNeverGrowsEitherFile) {
+  // A contiguous picture near the end, and a longer stream the user would
+  // accept: it would run past the end of the file (an odd length for the
+  // working copy), so it is refused and both files stay as they were.
   FirmwareComposer fw(0x8000, 0x90);
   fw.FlashSignature();
   fw.PlaceMpeg2(0x6000, ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
   const Bytes ntsc = ReadTestData("ntsc_720x480.m2v");
   Load("fw.bin", Swapped(fw.bytes()));
   Choose("new.m2v", ntsc);
-  EXPECT_EQ(Replace(false, true), ReplaceOutcome::Replaced);
-  EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash...",
-                                      "Continue to replace on you own risk!", kReplacing, kCompleted,
-                                      "Wait, the swapped firmware is rewritten now...", kAllDone));
-
-  Bytes expected(fw.bytes().begin(), fw.bytes().begin() + 0x6000);
-  expected.insert(expected.end(), ntsc.begin(), ntsc.end());
-  ASSERT_EQ(expected.size() % 2, 1u);
-  EXPECT_EQ(ReadWholeFile(WorkingCopy()), expected);
-  const Bytes firmware_now = FirmwareBytes();
-  EXPECT_EQ(firmware_now.size(), expected.size());
-  EXPECT_EQ(firmware_now, Swapped(expected));
-  EXPECT_EQ(firmware_now.back(), ntsc.back());
+  EXPECT_EQ(Replace(false, true), ReplaceOutcome::NoResult);
+  EXPECT_THAT(window.log, Not(Contains(kReplacing)));
+  EXPECT_EQ(ReadWholeFile(WorkingCopy()), fw.bytes());
+  EXPECT_EQ(FirmwareBytes(), Swapped(fw.bytes()));
 }
 
 TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
@@ -128,7 +125,9 @@ TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
   struct stat st {};
   ASSERT_EQ(::stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_THAT(Snapshot(files.path()), ::testing::SizeIs(3));  // real.bin, link.bin, new.m2v: no leftovers
+  // real.bin, link.bin, new.m2v and the original beside the file replaced: no leftovers.
+  EXPECT_THAT(Snapshot(files.path()), ::testing::SizeIs(4));
+  EXPECT_EQ(files.Read("real.bin.orig"), f.fw.bytes());
 }
 
 TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
@@ -170,15 +169,17 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
 }
 
 TEST_F(ReplaceFilesTest, WhenPuttingBackFailsTheOldContentStaysInItsCopy) {
-  // Byte-swapped: the firmware's rename (step 8) fails, and so does putting
-  // the working copy back (step 9). The old copy is then the only place of
-  // the old content and must survive.
+  // Byte-swapped: the firmware's rename (step 12) fails, and so does putting
+  // the working copy back (step 13). The old copy is then the only place of
+  // the old content and must survive; the original made beside the firmware
+  // goes again.
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
   Load("fw.bin", Swapped(f.fw.bytes()));
   Choose("new.m2v", ReadTestData("small_176x144.m2v"));
-  FailingFiles failing({8, 9});
+  FailingFiles failing({12, 13});
   EXPECT_THROW(Replace(false, false, failing), IoError);
   EXPECT_EQ(FirmwareBytes(), Swapped(f.fw.bytes()));
+  EXPECT_FALSE(std::filesystem::exists(firmware + ".orig"));
   const auto work_now = Snapshot(t.work.path());
   ASSERT_EQ(work_now.size(), 2u);
   EXPECT_NE(work_now.at("$tmp.bin"), f.fw.bytes());

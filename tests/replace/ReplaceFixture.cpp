@@ -1,5 +1,7 @@
 #include "ReplaceFixture.h"
 
+#include <filesystem>
+
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
@@ -79,6 +81,7 @@ size_t ExpectMpeg2Write(Bytes& fw, size_t at, bool moved, const Bytes& gap, size
 
 void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
   firmware = files.Write(name, bytes);
+  std::filesystem::remove(firmware + ".orig");
   state = FirmwareState{};
   AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir);
   ASSERT_GE(state.PictureCount, row);

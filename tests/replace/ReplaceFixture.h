@@ -23,6 +23,9 @@ inline constexpr uint32_t kBase = 0x4000;  // FlashSegmentBase of every composed
 inline constexpr const char* kReplacing = "Replacing the picture...";
 inline constexpr const char* kCompleted = "Completed! The old picture is replaced with the new!";
 inline constexpr const char* kAllDone = "All operations completed successfully!";
+// The line that names the original kept beside the firmware `name`, on its
+// first replacement.
+inline std::string Kept(const std::string& name) { return "The original firmware is kept as " + name + ".orig"; }
 
 // The first gap of the fragmented pictures: the analysis finds it by its zeros.
 Bytes Gap32();
@@ -67,8 +70,9 @@ size_t ExpectMpeg2Write(Bytes& fw, size_t at, bool moved, const Bytes& gap, size
 
 class ReplaceTest : public ::testing::Test {
  protected:
-  // Writes the firmware under `name`, analyses it as Open Firmware does and
-  // selects grid row `row`.
+  // Writes the firmware under `name` (a new firmware file: no original kept
+  // beside it yet), analyses it as Open Firmware does and selects grid row
+  // `row`.
   void Load(const std::string& name, const Bytes& bytes, int row = 1);
   // Answers the Open Image dialog with a file of these bytes.
   void Choose(const std::string& name, const Bytes& bytes);

@@ -35,8 +35,14 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
             "This image can be moved into unoccupied place in the flash.\rThis can improve picture quality. "
             "Do You want to proceed?");
   EXPECT_EQ(window.questions[1].caption, "Confirmation");
+  // The second paragraph tells what lies in the way: here only the
+  // picture's own spare, which the user left out.
   EXPECT_EQ(window.questions[1].text,
-            "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?");
+            "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?\r\r"
+            "The stream is 4517 bytes longer than the room of 28283 bytes; it still ends inside the picture's area, "
+            "in its spare space.");
+  EXPECT_TRUE(window.questions[0].default_yes);
+  EXPECT_FALSE(window.questions[1].default_yes);
   EXPECT_TRUE(window.messages.empty());
 
   session.options.use_spare = true;
@@ -44,7 +50,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.ntsc.stream_start, false, {}, 0, pal, f.ntsc.area_end);
   EXPECT_EQ(FirmwareBytes(), expected);
-  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone));
+  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].caption, "Completed!");
   EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!");
@@ -78,7 +84,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
     Bytes expected = f.fw.bytes();
     ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, c.stream, f.pal.area_end);
     EXPECT_EQ(FirmwareBytes(), expected) << c.name;
-    EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone)) << c.name;
+    EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
 
     const FirmwareState again = Reanalyse();
     const PictureRecord& r = again.Pictures[0];
@@ -142,7 +148,7 @@ TEST_F(ReplaceMpeg2Test, MovedIntoTheUnoccupiedArea) {
             (Bytes{0x30, 0x00, 0x20, 0x40, 0x30, 0x08, 0x20, 0x40, 0x30, 0x10, 0x20, 0x40}));
   EXPECT_EQ(Bytes(expected.begin() + f.pal_record, expected.begin() + f.pal_record + 6),
             (Bytes{0x03, 0x00, 0x30, 0x18, 0x20, 0x40}));
-  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone));
+  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
   EXPECT_EQ(state.FreeSpaceAddr, 0x3840u);
   EXPECT_EQ(state.FreeSpaceSize, free_size - 0x1810);
 
@@ -211,7 +217,7 @@ TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(FirmwareBytes(), WithImgChecksum(expected));
   EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, "Calculating new CRC for the image file...",
-                                      "Done! New CRC byte is written.", kAllDone));
+                                      "Done! New CRC byte is written.", Kept("fw.img"), kAllDone));
 }
 
 }  // namespace

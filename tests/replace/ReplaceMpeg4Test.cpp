@@ -43,7 +43,7 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
       if (move) {
         const uint32_t new_free = ((at + n) & ~15u) + 16;
         EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, "New FreeSpaceAddr= " + Hex8(new_free),
-                                            kCompleted, kAllDone));
+                                            kCompleted, Kept("fw.bin"), kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, new_free);
         EXPECT_EQ(state.FreeSpaceSize, area_size - static_cast<int32_t>(new_free - area));
         // The chunk is found where it was written, with its pointer and size
@@ -62,7 +62,7 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
         const Bytes now = FirmwareBytes();
         EXPECT_EQ(FirmwareImage::LoadU32(now.data() + f.pointer), PlainPointer(at, kBase));
       } else {
-        EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, kCompleted, kAllDone));
+        EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, area);
         const PictureRecord& r = again.Pictures[0];
         EXPECT_EQ(r.StreamStart, at);
@@ -101,7 +101,7 @@ TEST_F(ReplaceMpeg4Test, OnlyTheStructuresTheAnalysisFoundAreWritten) {
     const ChunkPlacement placed = expected.PlaceMpeg4Chunk(0x40000, Mpeg4ChunkData(m4v), false);
     expected.Fill(placed.stream_end, f.chunk.stream_end - placed.stream_end, 0x00);
     EXPECT_EQ(FirmwareBytes(), expected.bytes()) << c.name;
-    EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, kCompleted, kAllDone)) << c.name;
+    EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
     EXPECT_EQ(window.questions.size(), c.pointer ? 1u : 0u) << c.name;
   }
 }

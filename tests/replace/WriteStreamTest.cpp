@@ -1,5 +1,6 @@
 // The stream write on small in-memory targets, byte for byte.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/IoError.h"
@@ -59,9 +60,9 @@ TEST(WriteStream, Mpeg2InPlace) {
        Cat({Bytes(8, E), {0x10, 0x11, 0x12, 0x13}, kGap, {0x14, 0x15}, {0}, {E, E}})},
       {"not fragmented: straight copy", Mpeg2(4, 0, 10, 22), 24, 12,
        Cat({Bytes(4, E), Stream(12), {0, 0, 0x01, 0xB9, 0x01, 0xB9}, {E, E}})},
-      // Accepted beyond its room: the same pattern past the area and the
-      // target's end, which grows; no fill.
-      {"longer stream passes the end", Mpeg2(8, 3, 4, 16), 20, 10,
+      // Accepted beyond its room: the same pattern past the area, up to the
+      // target's last byte; no fill.
+      {"longer stream passes the area's end", Mpeg2(8, 3, 4, 16), 24, 10,
        Cat({Bytes(8, E), {0x10, 0x11, 0x12, 0x13}, kGap, {0x14, 0x15, 0x16, 0x17}, kGap, {0x18, 0x19}})},
       // Block size unknown: one block, so the write ends with the stream and
       // stays inside the area.
@@ -73,6 +74,39 @@ TEST(WriteStream, Mpeg2InPlace) {
     const StreamWritten written = WriteStream(target, Stream(c.stream), Placement::InPlace, c.picture, 0);
     EXPECT_EQ(target.bytes(), c.expected) << c.name;
     EXPECT_EQ(written.TablePosition, 0u) << c.name;
+  }
+}
+
+TEST(WriteStream, NeverWritesPastTheEndOfTheTarget) {
+  // The target is a flash image: a stream cut off at its end would be a
+  // broken picture, and a longer file no image of the chip. Every layout
+  // that would pass the end is an IoError at the end's offset, and the
+  // target keeps its length.
+  PictureRecord mpeg4;
+  mpeg4.Kind = StreamKind::Mpeg4;
+  mpeg4.StreamStart = 4;
+  mpeg4.AreaEnd = 16;
+  struct Case {
+    const char* name;
+    PictureRecord picture;
+    Placement placement;
+    size_t stream;
+  } cases[] = {
+      {"MPEG-2 in place, one byte over", Mpeg2(8, 3, 4, 16), Placement::InPlace, 11},
+      {"MPEG-2 moved, its fill to the sector", Mpeg2(8, 3, 4, 16), Placement::Moved, 4},
+      {"MPEG-4 in place", mpeg4, Placement::InPlace, 13},
+      {"MPEG-4 moved", mpeg4, Placement::Moved, 9},
+  };
+  for (const Case& c : cases) {
+    WriteTarget target("fw.bin", Bytes(24, E));
+    try {
+      WriteStream(target, Stream(c.stream), c.placement, c.picture, 8);
+      ADD_FAILURE() << c.name << ": written";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.offset(), 24) << c.name;
+      EXPECT_THAT(e.reason(), ::testing::HasSubstr("past the end of the file")) << c.name;
+    }
+    EXPECT_EQ(target.bytes().size(), 24u) << c.name;
   }
 }
 

@@ -31,9 +31,8 @@ std::optional<std::string> RecordingWindow::ShowSaveDialog(Dialog dialog, const 
   return path;
 }
 
-bool RecordingWindow::Ask(Question question) {
-  const QuestionText asked = TextOf(question);
-  questions.push_back({asked.text, asked.caption});
+bool RecordingWindow::Ask(Question question, const std::string& detail) {
+  questions.push_back({FullText(question, detail), TextOf(question).caption, DefaultsToYes(question)});
   auto it = answers.find(question);
   return it != answers.end() && it->second;
 }

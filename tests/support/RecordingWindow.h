@@ -22,8 +22,9 @@ class RecordingWindow : public Window {
     MessageIcon icon;
   };
   struct Asked {
-    std::string text;
+    std::string text;  // the full text, with the detail paragraph when there is one
     std::string caption;
+    bool default_yes = true;
   };
 
   std::vector<std::string> log;
@@ -61,7 +62,8 @@ class RecordingWindow : public Window {
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  bool Ask(mirvane::Question question) override;
+  using Window::Ask;
+  bool Ask(mirvane::Question question, const std::string& detail) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
     messages.push_back({text, caption, icon});
   }

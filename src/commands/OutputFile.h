@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Files.h"
+
+namespace mirvane {
+
+// An export writes a file of its own: `output` must not be a directory, nor
+// the firmware file `firmware` itself under any name (same device and inode:
+// a link or another spelling of its path), which the export would overwrite
+// with one picture. Throws IoError naming `output` otherwise.
+void CheckOutputFile(Files& files, const std::string& output, const std::string& firmware);
+
+}  // namespace mirvane

@@ -1,0 +1,163 @@
+// The disk's file layer where a replacement depends on it: only regular
+// files are read, the lock keeps a second holder out, a new file never
+// replaces an existing one, a rewritten file keeps its attributes, and the
+// content hash tells changed bytes apart.
+
+#include "platform/DiskFiles.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/ContentHash.h"
+#include "platform/FileIo.h"
+#include "platform/IoError.h"
+#include "support/TempDir.h"
+
+namespace mirvane {
+namespace {
+
+using ::testing::HasSubstr;
+using test::TempDir;
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t k = 0; k < n; ++k) bytes[k] = static_cast<uint8_t>(k * 7);
+  return bytes;
+}
+
+TEST(ContentHashTest, IsXxh64WithSeedZero) {
+  // Reference values of XXH64 (seed 0): the short path, the 4- and 1-byte
+  // tails, and the four-lane loop with each kind of tail.
+  const std::string abc = "abc";
+  std::vector<uint8_t> counting(37);
+  for (size_t k = 0; k < counting.size(); ++k) counting[k] = static_cast<uint8_t>(k);
+  EXPECT_EQ(ContentHash({}), 0xEF46DB3751D8E999ULL);
+  EXPECT_EQ(ContentHash({reinterpret_cast<const uint8_t*>(abc.data()), abc.size()}), 0x44BC2CF5AD770999ULL);
+  EXPECT_EQ(ContentHash(counting), 0xD93FA2DFEE5C24C9ULL);
+  EXPECT_EQ(ContentHash(Pattern(1000)), 0x25275608A9CFC168ULL);
+}
+
+TEST(ContentHashTest, ChangesWithAnyOneByte) {
+  std::vector<uint8_t> bytes = Pattern(4099);
+  const uint64_t original = ContentHash(bytes);
+  for (size_t at : {size_t{0}, size_t{31}, size_t{32}, size_t{4095}, size_t{4098}}) {
+    bytes[at] ^= 0x01;
+    EXPECT_NE(ContentHash(bytes), original) << at;
+    bytes[at] ^= 0x01;
+  }
+  EXPECT_EQ(ContentHash(bytes), original);
+}
+
+TEST(ReadWholeFileTest, RefusesAnythingButARegularFileWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/dev/zero", "not a regular file"},  // would never end
+      {fifo, "not a regular file"},         // would wait for a writer for ever
+      {dir.path(), "is a directory"},
+  };
+  DiskFiles files;
+  for (const Case& c : cases) {
+    try {
+      files.Read(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.file(), c.path);
+      EXPECT_THAT(e.reason(), HasSubstr(c.reason)) << c.path;
+    }
+  }
+}
+
+TEST(DiskFilesLockTest, ASecondHolderWaitsThenIsRefusedAndGetsItOnceFreed) {
+  TempDir dir;
+  const std::string path = dir.Write("fw.bin", Pattern(16));
+  DiskFiles first, second(200);
+  {
+    auto held = first.Lock(path);
+    try {
+      second.Lock(path);
+      ADD_FAILURE() << "two holders at once";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.file(), path);
+      EXPECT_THAT(e.reason(), HasSubstr("another program is changing this file"));
+    }
+  }
+  EXPECT_NO_THROW(second.Lock(path)) << "released with its holder";
+}
+
+TEST(DiskFilesLockTest, ALockOnAFileRenamedOverIsTakenAgainOnTheNewOne) {
+  // The holder commits by renaming a new file over the name; a lock must
+  // then guard the file the name leads to, not the old one.
+  TempDir dir;
+  const std::string path = dir.Write("fw.bin", Pattern(16));
+  DiskFiles files(200);
+  auto old_file = files.Lock(path);
+  std::filesystem::rename(dir.Write("new.bin", Pattern(8)), path);
+  EXPECT_NO_THROW(files.Lock(path));
+}
+
+TEST(DiskFilesTest, RenameNewNeverReplacesAFile) {
+  TempDir dir;
+  DiskFiles files;
+  const std::string target = dir.Write("fw.bin.orig", Pattern(5));
+  const std::string temp = dir.Write("temp", Pattern(9));
+  EXPECT_THROW(files.RenameNew(temp, target), IoError);
+  EXPECT_EQ(dir.Read("fw.bin.orig"), Pattern(5));
+  EXPECT_TRUE(std::filesystem::exists(temp));
+  files.RenameNew(temp, dir.File("fresh"));
+  EXPECT_EQ(dir.Read("fresh"), Pattern(9));
+  EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+TEST(DiskFilesTest, TemporaryFileTakesTheTargetsModeAndExtendedAttributes) {
+  TempDir dir;
+  DiskFiles files;
+  const std::string target = dir.Write("fw.bin", Pattern(5));
+  ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+  const std::string value = "from the vendor's site";
+  if (::setxattr(target.c_str(), "user.origin", value.data(), value.size(), 0) != 0)
+    GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+
+  const std::string temp = files.WriteTemporary(target, Pattern(7));
+  struct stat st {};
+  ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  char got[64] = {};
+  const ssize_t n = ::getxattr(temp.c_str(), "user.origin", got, sizeof got);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(got, static_cast<size_t>(n)), value);
+  EXPECT_EQ(ReadWholeFile(temp), Pattern(7));
+}
+
+TEST(DiskFilesTest, StatusTellsFilesApartAndCountsLinks) {
+  TempDir dir;
+  DiskFiles files;
+  const std::string a = dir.Write("a", Pattern(3));
+  std::filesystem::create_hard_link(a, dir.File("b"));
+  std::filesystem::create_symlink("a", dir.File("c"));
+  const auto sa = files.Status(a), sb = files.Status(dir.File("b")), sc = files.Status(dir.File("c"));
+  ASSERT_TRUE(sa && sb && sc);
+  EXPECT_TRUE(sa->regular);
+  EXPECT_EQ(sa->links, 2u);
+  EXPECT_TRUE(sa->SameFileAs(*sb));
+  EXPECT_TRUE(sa->SameFileAs(*sc)) << "a symbolic link leads to its file";
+  EXPECT_EQ(sa->identity.size, 3);
+  EXPECT_TRUE(files.Status(dir.path())->directory);
+  EXPECT_FALSE(files.Status(dir.File("none")));
+}
+
+}  // namespace
+}  // namespace mirvane
