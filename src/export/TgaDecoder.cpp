@@ -1,9 +1,18 @@
 #include "export/TgaDecoder.h"
 
+#include "platform/Paths.h"
+#include "platform/StageFailure.h"
+
 namespace mirvane {
 
-void DecodeToTga(PipelineRunner& runner, Listener& listener, const std::string& input, const std::string& output_base) {
-  runner.Run({{"mpeg2decode", {"-b", input, "-f", "-r", "-o2", output_base}}}, {}, listener);
+bool DecodeToTga(PipelineRunner& runner, Listener& listener, const std::string& input, const std::string& output_base) {
+  // The base is the user's save name: "./-x" writes the same file as "-x",
+  // and the decoder cannot take it for an option.
+  const std::vector<Stage> decode = {
+      {"mpeg2decode", {"-b", AsPathArgument(input), "-f", "-r", "-o2", AsPathArgument(output_base)}}};
+  const std::vector<std::string> failure = StageFailureLines(decode, runner.Run(decode, {}, listener));
+  for (const std::string& line : failure) listener.Log(line);
+  return failure.empty();
 }
 
 }  // namespace mirvane
