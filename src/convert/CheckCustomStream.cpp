@@ -36,7 +36,19 @@ StreamCheck CheckCustomStream(const std::string& path, StreamKind kind) {
     start = FindStartCode(bytes, 0x00, 0x00);
     if (!start) return {std::nullopt, "Can not find VOL_start_code!"};
   }
-  return {NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)}, {}};
+  // The start codes above are met by streams of either kind (an MPEG-2
+  // picture start is 00 00 01 00), so the kind and completeness are checked
+  // on their own before anything is written.
+  const std::string wanted = KindText(kind);
+  const std::optional<StreamKind> looks = LooksLikeKind(bytes);
+  if (looks && *looks != kind)
+    return {std::nullopt, "The file contains " + KindText(*looks) + " video, but the picture is " + wanted +
+                              "!"};
+  const StreamValidation valid = ValidateStream(std::span<const uint8_t>(bytes).subspan(*start), kind);
+  if (!valid.facts)
+    return {std::nullopt, "The file does not contain a complete " + wanted + " stream: " + valid.problem +
+                              "!"};
+  return {NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)}, {}, valid.facts};
 }
 
 }  // namespace mirvane
