@@ -48,7 +48,9 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--source", o->source, "The new picture: a .jpg/.jpeg picture or a ready-made stream")->required();
   sub->add_flag("--move", o->move, "Answer Yes when offered to move the picture into unoccupied flash");
   sub->add_flag("--no-spare", o->no_spare, "Do not use the spare space behind the picture");
-  sub->add_flag("--force", o->force, "Write a stream longer than the room (may be harmful)");
+  sub->add_flag("--force", o->force,
+                "Write a stream longer than the room, or of another size or frame rate than the picture (may be "
+                "harmful)");
   sub->add_option("--colors", o->colors, "Colour depth of the conversion")->check(CLI::IsMember({24, 256, 16}));
   sub->add_flag("--greyscale", o->greyscale, "Convert to grey");
   sub->add_option("--rotate", o->rotate, "Rotation in degrees")->check(CLI::IsMember({0, 90, 180, 270}));
@@ -70,6 +72,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             session.options = ToReplaceOptions(*o);
             window.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
+            window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             const ReplaceOutcome outcome = ReplacePicture(session, window);
             return static_cast<int>(outcome == ReplaceOutcome::Replaced ? kExitDone : kExitNoResult);
           }};

@@ -16,8 +16,11 @@ enum class ReplaceOutcome {
 // working copy "$tmp.bin") must be writable, else IoError before anything
 // else; the room where the picture lies; the offer to move it into the
 // unoccupied area, with that area's room; the source road (a ready-made
-// stream is checked, a JPEG converted for the room); for a ready-made stream
-// longer than the room, the "Confirmation" question; then the write and its
+// stream is checked as a complete stream of the picture's kind, and one of
+// another size or frame rate asks the ReplaceWithOtherFormat question; a
+// JPEG is converted for the room); for a ready-made stream longer than the
+// room, the "Confirmation" question; then the stream read again and checked
+// once more (a stream that changed since is an IoError), the write and its
 // all-or-nothing commit (ApplyReplacement). An IoError at any step leaves
 // every file and the unoccupied area as they were. The log lines of the write
 // appear once it is committed.

@@ -10,9 +10,11 @@ bool DecodeToTga(PipelineRunner& runner, Listener& listener, const std::string& 
   // and the decoder cannot take it for an option.
   const std::vector<Stage> decode = {
       {"mpeg2decode", {"-b", AsPathArgument(input), "-f", "-r", "-o2", AsPathArgument(output_base)}}};
-  const std::vector<std::string> failure = StageFailureLines(decode, runner.Run(decode, {}, listener));
-  for (const std::string& line : failure) listener.Log(line);
-  return failure.empty();
+  const std::vector<StageResult> results = runner.Run(decode, {}, listener);
+  // A decoder that could not start has its line from the runner already.
+  if (!results.empty() && results[0].started)
+    for (const std::string& line : StageFailureLines(decode, results)) listener.Log(line);
+  return !results.empty() && results[0].Succeeded();
 }
 
 }  // namespace mirvane

@@ -81,7 +81,9 @@ TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
     EXPECT_EQ(FirmwareBytes()[0], 0xA1) << name;
     EXPECT_EQ(ReadWholeFile(WorkingCopy())[0], 0xFA) << name;
     if (img) {
-      EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted,
+      EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, "
+                                          "25.00 fps.",
+                                          kReplacing, kCompleted,
                                           "Calculating new CRC for the image file...", "Done! New CRC byte is written.",
                                           "Wait, the swapped firmware is rewritten now...", kAllDone));
     }
@@ -99,7 +101,8 @@ TEST_F(ReplaceFilesTest, OddLengthWorkingCopyKeepsItsLastByte) {
   Load("fw.bin", Swapped(fw.bytes()));
   Choose("new.m2v", ntsc);
   EXPECT_EQ(Replace(false, true), ReplaceOutcome::Replaced);
-  EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash...",
+  EXPECT_THAT(window.log, ElementsAre("This videostream is 720x480, 29.97 fps; the original picture is 176x144, 25.00 fps.",
+                                      "This video larger then free space in the flash...",
                                       "Continue to replace on you own risk!", kReplacing, kCompleted,
                                       "Wait, the swapped firmware is rewritten now...", kAllDone));
 
@@ -133,7 +136,7 @@ TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
 
 TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
-  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 5000);
+  const Bytes stream = SyntheticMpeg2Picture(720, 576, 0x23, 5000);
   struct Case {
     const char* name;
     Bytes firmware;
