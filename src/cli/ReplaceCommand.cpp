@@ -50,7 +50,9 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--source", o->source, "The new picture: a .jpg/.jpeg picture or a ready-made stream")->required();
   sub->add_flag("--move", o->move, "Answer Yes when offered to move the picture into unoccupied flash");
   sub->add_flag("--no-spare", o->no_spare, "Do not use the spare space behind the picture");
-  sub->add_flag("--force", o->force, "Write a stream longer than the room (may be harmful)");
+  sub->add_flag("--force", o->force,
+                "Write a stream longer than the room, or of another size or frame rate than the picture (may be "
+                "harmful)");
   sub->add_flag("--no-backup", o->no_backup, "Do not keep the original firmware as FIRMWARE.orig");
   sub->add_option("--colors", o->colors, "Colour depth of the conversion")->check(CLI::IsMember({24, 256, 16}));
   sub->add_flag("--greyscale", o->greyscale, "Convert to grey");
@@ -73,6 +75,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             session.options = ToReplaceOptions(*o);
             window.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
+            window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             const ReplaceOutcome outcome = ReplacePicture(session, window);
             return static_cast<int>(outcome == ReplaceOutcome::Replaced ? kExitDone : kExitNoResult);
           }};

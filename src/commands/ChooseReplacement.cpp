@@ -27,6 +27,16 @@ void ChooseReplacement(Session& session, Window& window) {
       window.ShowMessage("JPEG file corrupted!", "ERROR!", MessageIcon::Error);
       return;
     }
+    // The converter decodes the whole picture into memory before scaling it
+    // down: a header that declares a giant picture would cost seconds and
+    // gigabytes before anything could fail.
+    if (size.Width > kMaxJpegSide || size.Height > kMaxJpegSide) {
+      window.ShowMessage("The JPEG picture is " + std::to_string(size.Width) + "x" + std::to_string(size.Height) +
+                             "; at most " + std::to_string(kMaxJpegSide) + "x" + std::to_string(kMaxJpegSide) +
+                             " can be converted!",
+                         "ERROR!", MessageIcon::Error);
+      return;
+    }
     source.Kind = ReplacementSource::SourceKind::JpegPicture;
     source.Width = size.Width;
     source.Height = size.Height;

@@ -12,9 +12,13 @@ inline constexpr const char* kMpeg2ImageFilter =
 inline constexpr const char* kMpeg4ImageFilter =
     "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG4 video (*.m4v;*.mpg; *.mpeg)|*.m4v;*.mpg;*.mpeg";
 
+// The largest width and height of a JPEG source.
+inline constexpr int kMaxJpegSide = 16384;
+
 // "Open Image file": asks for the replacement file. A name ending in .jpg or
 // .jpeg (any case) is a JPEG picture and must pass ReadJpegSize, else
-// "JPEG file corrupted!" and nothing changes; any other name is a ready-made
+// "JPEG file corrupted!" and nothing changes, and be at most kMaxJpegSide
+// in each direction, else an "ERROR!" box and nothing changes; any other name is a ready-made
 // stream, not opened here. An accepted file becomes the session's source,
 // sets image_opened, the source panel, the two option groups (enabled for a
 // JPEG only) and "Replace Image". A cancelled dialog changes nothing.

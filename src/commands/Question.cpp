@@ -11,6 +11,10 @@ QuestionText TextOf(Question question) {
     case Question::ReplaceWithLongerStream:
       return {"This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?",
               "Confirmation"};
+    case Question::ReplaceWithOtherFormat:
+      return {"This videostream size or frame rate differs from the original!\rThe player may show it wrongly or "
+              "not at all. Do You want to proceed?",
+              "Confirmation"};
   }
   return {"", ""};
 }

@@ -8,6 +8,7 @@ namespace mirvane {
 enum class Question {
   MoveIntoFreeSpace,         // "Move picture?"
   ReplaceWithLongerStream,   // "Confirmation": the stream exceeds the room
+  ReplaceWithOtherFormat,    // "Confirmation": the stream's size or frame rate is not the picture's
 };
 
 struct QuestionText {

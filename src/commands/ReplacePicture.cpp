@@ -7,6 +7,7 @@
 
 #include "convert/CheckCustomStream.h"
 #include "convert/JpegConversion.h"
+#include "convert/StreamValidation.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
@@ -18,12 +19,16 @@
 namespace mirvane {
 namespace {
 
-// The stream's bytes, which must still be those that were measured.
-std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream) {
+// The stream's bytes, which must still be those that were measured and
+// checked: nothing but a complete stream of the picture's kind is written.
+std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKind kind) {
   std::vector<uint8_t> bytes = files.Read(stream.Path);
   if (bytes.size() != static_cast<size_t>(stream.Start) + static_cast<size_t>(stream.Length))
     throw IoError(stream.Path, std::nullopt, "the file changed after it was checked");
   bytes.erase(bytes.begin(), bytes.begin() + stream.Start);
+  const StreamValidation valid = ValidateStream(bytes, kind);
+  if (!valid.facts)
+    throw IoError(stream.Path, stream.Start, "the file changed after it was checked: " + valid.problem);
   return bytes;
 }
 
@@ -50,6 +55,14 @@ std::optional<NewStream> CheckSource(const Session& session, Window& window, con
   if (!check.stream) {
     window.ShowMessage(check.error, "ERROR!", MessageIcon::Error);
     window.Log("ERROR! " + check.error);
+    return std::nullopt;
+  }
+  // A stream of another size or frame rate is a valid stream, but the player
+  // may not show it: only the user can tell.
+  if (!MatchesPicture(*check.facts, picture)) {
+    window.Log("This videostream is " + DescribeFormat(*check.facts) + "; the original picture is " +
+               DescribePicture(picture) + ".");
+    if (!window.Ask(Question::ReplaceWithOtherFormat)) return std::nullopt;
   }
   return check.stream;
 }
@@ -109,7 +122,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   }
 
   window.Log("Replacing the picture...");
-  const std::vector<uint8_t> stream = ReadStream(files, *source);
+  const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind);
   const ReplacementDone done =
       ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup, files);
 

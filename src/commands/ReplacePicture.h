@@ -17,10 +17,13 @@ enum class ReplaceOutcome {
 // else; the firmware's lock is taken (held to the end) and the source must
 // be a regular file no larger than the firmware; the room where the picture
 // lies; the offer to move it into the unoccupied area, with that area's
-// room; the source road (a ready-made stream is checked, a JPEG converted for
-// the room); for a stream longer than the room, the "Confirmation" question
-// with what lies in the way as its second paragraph (a stream that would pass
-// the end of the file is refused instead); then the write and its
+// room; the source road (a ready-made stream is checked as a complete stream
+// of the picture's kind, and one of another size or frame rate asks the
+// ReplaceWithOtherFormat question; a JPEG is converted for the room); for a
+// stream longer than the room, the "Confirmation" question with what lies in
+// the way as its second paragraph (a stream that would pass the end of the
+// file is refused instead); then the stream read again and checked once more
+// (a stream that changed since is an IoError), the write and its
 // all-or-nothing commit (ApplyReplacement), which writes only into the file
 // that was analysed and keeps the original as NAME.orig unless
 // options.keep_backup is off. An IoError at any step leaves every file and

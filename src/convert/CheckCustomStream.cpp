@@ -23,6 +23,8 @@ std::optional<size_t> FindStartCode(const std::vector<uint8_t>& b, uint8_t code_
   }
 }
 
+StreamCheck Refused(std::string why) { return {std::nullopt, std::move(why), std::nullopt}; }
+
 }  // namespace
 
 StreamCheck CheckCustomStream(const std::string& path, StreamKind kind) {
@@ -31,12 +33,22 @@ StreamCheck CheckCustomStream(const std::string& path, StreamKind kind) {
     throw IoError(path, std::nullopt, "too large for a picture stream");
 
   std::optional<size_t> start = FindStartCode(bytes, 0xB3, 0xB6);
-  if (!start) return {std::nullopt, "The file do not contain any video!"};
+  if (!start) return Refused("The file do not contain any video!");
   if (kind != StreamKind::Mpeg2) {
     start = FindStartCode(bytes, 0x00, 0x00);
-    if (!start) return {std::nullopt, "Can not find VOL_start_code!"};
+    if (!start) return Refused("Can not find VOL_start_code!");
   }
-  return {NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)}, {}};
+  // The start codes above are met by streams of either kind (an MPEG-2
+  // picture start is 00 00 01 00), so the kind and completeness are checked
+  // on their own before anything is written.
+  const std::string wanted = KindText(kind);
+  const std::optional<StreamKind> looks = LooksLikeKind(bytes);
+  if (looks && *looks != kind)
+    return Refused("The file contains " + KindText(*looks) + " video, but the picture is " + wanted + "!");
+  const StreamValidation valid = ValidateStream(std::span<const uint8_t>(bytes).subspan(*start), kind);
+  if (!valid.facts)
+    return Refused("The file does not contain a complete " + wanted + " stream: " + valid.problem + "!");
+  return {NewStream{path, static_cast<int32_t>(*start), static_cast<int32_t>(bytes.size() - *start)}, {}, valid.facts};
 }
 
 }  // namespace mirvane

@@ -17,20 +17,28 @@ std::vector<std::string> ConversionOptions(const ConversionChoices& choices) {
   return options;
 }
 
+namespace {
+
+// A work file as a program argument; the work directory may be relative (a
+// relative $TMP) and then begin with "-".
+std::string WorkFile(const std::string& temp_dir, const char* name) { return AsPathArgument(JoinPath(temp_dir, name)); }
+
+}  // namespace
+
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
                                             const std::vector<std::string>& options) {
-  std::vector<std::string> args = {source, "-w", "--jh", "--o", JoinPath(temp_dir, work_file::kJpgResBmp)};
+  std::vector<std::string> args = {AsPathArgument(source), "-w", "--jh", "--o", WorkFile(temp_dir, work_file::kJpgResBmp)};
   args.insert(args.end(), options.begin(), options.end());
   return args;
 }
 
 std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height) {
-  return {JoinPath(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o", JoinPath(temp_dir, work_file::kJpgResJpg),
+  return {WorkFile(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o", WorkFile(temp_dir, work_file::kJpgResJpg),
           "--X" + std::to_string(width), "--Y" + std::to_string(height)};
 }
 
 std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc) {
-  return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", JoinPath(temp_dir, work_file::kJpgResJpg)};
+  return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", WorkFile(temp_dir, work_file::kJpgResJpg)};
 }
 
 std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output) {
@@ -39,7 +47,7 @@ std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::str
   args.push_back("-b");
   args.push_back(std::to_string(bitrate));
   for (const char* a : {"-r", "16", "-a", "2", "-v", "0", "-o"}) args.push_back(a);
-  args.push_back(output);
+  args.push_back(AsPathArgument(output));
   return args;
 }
 
@@ -47,7 +55,7 @@ std::vector<std::string> YuvScalerArgs() { return {"-M", "NO_HEADER"}; }
 
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output) {
-  return {"-i",      JoinPath(temp_dir, work_file::kTmpYuv),
+  return {"-i",      WorkFile(temp_dir, work_file::kTmpYuv),
           "-type",   "0",
           "-single", "-cq",
           std::to_string(quantizer),
@@ -57,7 +65,7 @@ std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t qua
           "-frames", "1",
           "-lumimasking", "-qtype",
           "0",       "-o",
-          output};
+          AsPathArgument(output)};
 }
 
 }  // namespace mirvane

@@ -22,7 +22,9 @@ struct ConversionChoices {
 std::vector<std::string> ConversionOptions(const ConversionChoices& choices);
 
 // Argument vectors of the conversion's programs (without the program itself).
-// Every path is passed as it is: there is no shell and no quoting.
+// Every path is passed whole, as one argument (there is no shell and no
+// quoting), and a relative one that begins with "-" as "./-...", so that no
+// program reads a file name as an option.
 
 // pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS...
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,

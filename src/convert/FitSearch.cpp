@@ -21,22 +21,28 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Liste
   int32_t left = plan.attempts;
   FitResult result{FitResult::Outcome::NoOutput};
   for (;;) {
-    std::optional<int64_t> size = encode(setting);
+    const EncodedAttempt attempt = encode(setting);
+    const std::optional<int64_t>& size = attempt.size;
     ++result.attempts_made;
     result.setting = setting;
-    if (!size) return result;
+    if (!size) {
+      for (const std::string& line : attempt.failure) listener.Log(line);
+      return result;
+    }
     result.size = *size;
     listener.Log(kind == StreamKind::Mpeg2
                          ? "Converting using bitrate " + std::to_string(setting) + "kbps - file size= " + std::to_string(*size)
                          : "Converting using quantizer " + std::to_string(setting) + " - file size= " + std::to_string(*size));
+    for (const std::string& line : attempt.failure) listener.Log(line);
     listener.Progress(result.attempts_made * 100 / plan.attempts);
     listener.Idle();
 
     const int32_t previous = setting;
     const int64_t length = *size - plan.header_skip;
-    // An encoder that cannot reach a rate leaves an empty file; that is no
-    // picture to write, so it counts as too long and the search moves on.
-    const bool over = length > room || *size == 0;
+    // An encoder that cannot reach a rate leaves an empty file, and a failed
+    // attempt leaves nothing that may be written; neither is a picture, so
+    // both count as too long and the search moves on.
+    const bool over = length > room || *size == 0 || !attempt.failure.empty();
     const bool under = !over && length < room;
     if (over) {
       too_long = setting;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Listener.h"
 #include "firmware/PictureRecord.h"
@@ -33,9 +34,20 @@ struct FitResult {
   int attempts_made = 0;
 };
 
-// Encodes at a setting; the output file's size, or nothing when there is no
-// output file.
-using EncodeFn = std::function<std::optional<int64_t>(int32_t setting)>;
+// What an encoding at one setting left.
+struct EncodedAttempt {
+  // Implicit, so an encoder that never fails can give just the size.
+  EncodedAttempt(std::optional<int64_t> output_size = std::nullopt, std::vector<std::string> failure_lines = {})
+      : size(output_size), failure(std::move(failure_lines)) {}
+
+  std::optional<int64_t> size;  // the output file's size; nothing when there is no output file
+  // Why the attempt failed (a program failed, or its output is not a
+  // complete stream of the picture's kind and size), as log lines; empty
+  // when it worked.
+  std::vector<std::string> failure;
+};
+
+using EncodeFn = std::function<EncodedAttempt(int32_t setting)>;
 
 // Searches the setting whose output length (size minus the header skip) fits
 // the room, halving the interval between too long and fits at each attempt.

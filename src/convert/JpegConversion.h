@@ -24,9 +24,10 @@ struct ConversionRequest {
 
 struct ConversionResult {
   enum class Outcome {
-    Converted,  // `stream` fits the room
-    NoOutput,   // an attempt left no output file; the work files stay for a look
-    NoFit,      // no setting fitted; the failure line is logged
+    Converted,  // `stream` fits the room and passed the stream check
+    NoOutput,   // a converter pass failed, or an attempt left no output file;
+                // the work files stay for a look
+    NoFit,      // no attempt both worked and fitted; the failure line is logged
   };
   Outcome outcome = Outcome::NoOutput;
   NewStream stream;  // for MPEG-4 without the encoder's 10 header bytes
@@ -37,6 +38,13 @@ struct ConversionResult {
 // exactly the picture's size with the chosen colours and orientation, then the
 // encoders run at the settings FitSearch chooses. The stream is the encoder's
 // output in the work directory.
+//
+// Every program's exit status counts: a converter pass that fails ends the
+// conversion (NoOutput) before any encoding, and an attempt in which a
+// program failed, or whose output is not a complete stream of the picture's
+// kind, size and frame rate (ValidateStream, MatchesPicture), is a failed
+// attempt, which the search treats as too long. Each failure leaves log lines
+// that name the program and end with its last lines of standard error.
 ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& runner, Files& files,
                              Listener& listener);
 

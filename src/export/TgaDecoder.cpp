@@ -1,5 +1,7 @@
 #include "export/TgaDecoder.h"
 
+#include "platform/Paths.h"
+#include "platform/StageFailure.h"
 #include "platform/WorkDir.h"
 
 namespace mirvane {
@@ -10,9 +12,17 @@ const char* DecoderInputName(StreamKind kind) {
   return kind == StreamKind::Mpeg2 ? work_file::kMpegM2v : work_file::kMpegM4v;
 }
 
-void DecodeToTga(PipelineRunner& runner, Listener& listener, StreamKind kind, const std::string& input,
+bool DecodeToTga(PipelineRunner& runner, Listener& listener, StreamKind kind, const std::string& input,
                  const std::string& output_base) {
-  runner.Run({{DecoderProgram(kind), {"-b", input, "-f", "-r", "-o2", output_base}}}, {}, listener);
+  // The base is the user's save name: "./-x" writes the same file as "-x",
+  // and the decoder cannot take it for an option.
+  const std::vector<Stage> decode = {
+      {DecoderProgram(kind), {"-b", AsPathArgument(input), "-f", "-r", "-o2", AsPathArgument(output_base)}}};
+  const std::vector<StageResult> results = runner.Run(decode, {}, listener);
+  // A decoder that could not start has its line from the runner already.
+  if (!results.empty() && results[0].started)
+    for (const std::string& line : StageFailureLines(decode, results)) listener.Log(line);
+  return !results.empty() && results[0].Succeeded();
 }
 
 }  // namespace mirvane

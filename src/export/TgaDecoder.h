@@ -17,7 +17,9 @@ const char* DecoderInputName(StreamKind kind);
 // Runs `DECODER -b INPUT -f -r -o2 BASE`, the decoder of `kind`, and waits for
 // it. The decoder writes the first picture of the stream file INPUT to
 // BASE + ".tga"; whether it did is for the caller to find out from that file.
-void DecodeToTga(PipelineRunner& runner, Listener& listener, StreamKind kind, const std::string& input,
+// A decoder that ran and failed leaves its failure lines (StageFailureLines)
+// in the log; false whenever it did not succeed.
+bool DecodeToTga(PipelineRunner& runner, Listener& listener, StreamKind kind, const std::string& input,
                  const std::string& output_base);
 
 }  // namespace mirvane

@@ -30,13 +30,8 @@ int32_t ReadHeader(PictureScan& scan, int64_t from, bool swapped) {
   return 0;
 }
 
-struct LayerSize {
-  int32_t width;
-  int32_t height;
-};
+}  // namespace
 
-// Width and height from the video object layer header, at the positions the
-// optional fields before them leave (marker bits are not checked).
 LayerSize ReadLayerSize(const uint8_t* h) {
   int a = 0;
   uint32_t verid = 0;
@@ -51,6 +46,8 @@ LayerSize ReadLayerSize(const uint8_t* h) {
   if (ReadBits(h, 67 + a, 1) == 1) a += SignificantBits(resolution);  // fixed_vop_rate
   return {static_cast<int32_t>(ReadBits(h, 69 + a, 13)), static_cast<int32_t>(ReadBits(h, 83 + a, 13))};
 }
+
+namespace {
 
 // A chunk that a replacement moved into the erased area lies at a multiple
 // of 16, its even end followed by erased bytes up to the next multiple of 16

@@ -14,6 +14,17 @@ namespace mirvane {
 // Sets `pos` to where the scan goes on for an accepted picture.
 Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos);
 
+struct LayerSize {
+  int32_t width;
+  int32_t height;
+};
+
+// Width and height from a video object layer header that begins at h[0] with
+// its start code 00 00 01 2x, read at the positions the optional fields
+// before them leave (marker bits are not checked). Reads at most the first
+// 32 bytes of h.
+LayerSize ReadLayerSize(const uint8_t* h);
+
 // The number of significant bits of v, at least 1 (25 -> 5, 15 -> 4).
 int SignificantBits(uint32_t v);
 

@@ -18,6 +18,11 @@ std::string BaseName(const std::string& path);
 // the file name has no ".".
 std::string Extension(const std::string& path);
 
+// The path as an argument of an external program that cannot be read as an
+// option: a relative path that begins with "-" gets "./" in front (it names
+// the same file); any other path is returned as it is.
+std::string AsPathArgument(const std::string& path);
+
 // Upper-cases the letters a to z only; every other character is kept.
 std::string AsciiUpper(std::string text);
 

@@ -27,6 +27,12 @@ struct StageResult {
   // The exit code; 128 + the signal number when a signal ended it; -1 when it
   // was not started.
   int exit_status = -1;
+  // The last few lines the program wrote to its standard error (at most
+  // three, about 1 KB in all), for the log when it failed.
+  std::vector<std::string> error_lines;
+
+  // Started and exited with status 0: only then is its output worth a look.
+  bool Succeeded() const { return started && exit_status == 0; }
 };
 
 // Runs the external programs: every stage started, each one's standard

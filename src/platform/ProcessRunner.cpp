@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/FileIo.h"
 #include "platform/IoError.h"
+#include "platform/OutputTail.h"
 #include "platform/Paths.h"
 
 extern char** environ;
@@ -101,6 +103,35 @@ struct Running {
   UniqueFd pidfd;  // without one the child is polled
 };
 
+// The read end of a stage's standard-error pipe, non-blocking, and what has
+// come through it.
+struct ErrorReader {
+  size_t stage;
+  UniqueFd fd;
+  OutputTail tail;
+};
+
+// Reads what the pipe holds now, without waiting, and at most a few buffers,
+// so a program that writes without pause cannot keep the listener from its
+// idle moments. Closes the pipe at end-of-file or on an error, so a closed
+// pipe never makes the poll spin. True when it stopped at that bound, with
+// more perhaps waiting.
+bool Drain(ErrorReader& reader) {
+  char buffer[4096];
+  for (int reads = 0; reads < 16; ++reads) {
+    const ssize_t got = ::read(reader.fd.get(), buffer, sizeof buffer);
+    if (got > 0) {
+      reader.tail.Append(std::string_view(buffer, static_cast<size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    reader.fd.Reset();
+    return false;
+  }
+  return true;
+}
+
 // Collects the child if it has ended; true when it has (or is gone).
 bool Reap(const Running& child, StageResult& result) {
   int status = 0;
@@ -116,17 +147,33 @@ bool Reap(const Running& child, StageResult& result) {
 }
 
 // Waits for every child, with an idle moment for the listener at least every
-// kEventIntervalMs. A child's pidfd wakes the wait the moment it ends.
-void WaitForAll(std::vector<Running> running, std::vector<StageResult>& results, Listener& listener) {
+// kEventIntervalMs. A child's pidfd wakes the wait the moment it ends, and
+// its standard-error pipe whenever it writes there, so a program that writes
+// much to standard error never blocks on a full pipe. Once every child has
+// ended, what their pipes still hold is read without waiting: a descendant
+// that keeps a pipe open does not hold the run up.
+void WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers, std::vector<StageResult>& results,
+                Listener& listener) {
   while (!running.empty()) {
     std::vector<pollfd> fds;
     for (const Running& child : running) fds.push_back({child.pidfd.get(), POLLIN, 0});
+    for (const ErrorReader& reader : readers) fds.push_back({reader.fd.get(), POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), kEventIntervalMs);
     if (ready < 0 && errno != EINTR) ::usleep(kEventIntervalMs * 1000);  // never spin on a failing poll
+    for (size_t k = 0; k < readers.size(); ++k)
+      if (readers[k].fd.get() >= 0 && fds[running.size() + k].revents != 0) Drain(readers[k]);
     for (size_t k = running.size(); k-- > 0;) {
       if (Reap(running[k], results[running[k].stage])) running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     }
     if (ready == 0) listener.Idle();
+  }
+  for (ErrorReader& reader : readers) {
+    // What the ended programs left is finite; a bound still guards against a
+    // descendant that goes on writing.
+    for (int rounds = 0; rounds < 64 && reader.fd.get() >= 0 && Drain(reader); ++rounds) {
+    }
+    reader.fd.Reset();
+    results[reader.stage].error_lines = reader.tail.Lines();
   }
 }
 
@@ -154,19 +201,28 @@ std::vector<StageResult> ProcessRunner::Run(const std::vector<Stage>& pipeline, 
   std::vector<Pipe> pipes;
   for (size_t i = 0; i + 1 < n; ++i) pipes.push_back(MakePipe(pipeline[i].program + " | " + pipeline[i + 1].program));
 
+  std::vector<Pipe> errors;
+  for (size_t i = 0; i < n; ++i) {
+    errors.push_back(MakePipe(pipeline[i].program + " standard error"));
+    if (::fcntl(errors.back().read.get(), F_SETFL, O_NONBLOCK) != 0)
+      throw SystemIoError(pipeline[i].program + " standard error", std::nullopt, "cannot set up a pipe", errno);
+  }
+
   std::vector<Running> running;
+  std::vector<ErrorReader> readers;
   for (size_t i = 0; i < n; ++i) {
     UniqueFd& in = i == 0 ? first_in : pipes[i - 1].read;
     UniqueFd& out = i + 1 == n ? last_out : pipes[i].write;
     const std::string path = JoinPath(tools_dir_, pipeline[i].program);
     pid_t pid = 0;
     const int rc = Spawn(path, pipeline[i].args, in.get() >= 0 ? in.get() : null.get(),
-                         out.get() >= 0 ? out.get() : null.get(), null.get(), pid);
+                         out.get() >= 0 ? out.get() : null.get(), errors[i].write.get(), pid);
     // The parent keeps no end of a pipe it has handed over: a reader then
     // sees end-of-file when its writer ends, and a writer whose reader could
     // not be started gets a broken pipe instead of blocking forever.
     in.Reset();
     out.Reset();
+    errors[i].write.Reset();
     if (rc != 0) {
       listener.Log("Cannot start " + path + ": " + std::strerror(rc));
       listener.Log(SearchedDirectoryLine(tools_dir_));
@@ -174,9 +230,10 @@ std::vector<StageResult> ProcessRunner::Run(const std::vector<Stage>& pipeline, 
     }
     results[i].started = true;
     running.push_back({i, pid, UniqueFd(PidFd(pid))});
+    readers.push_back({i, std::move(errors[i].read), {}});
   }
   null.Reset();
-  WaitForAll(std::move(running), results, listener);
+  WaitForAll(std::move(running), readers, results, listener);
   return results;
 }
 

@@ -7,10 +7,11 @@
 namespace mirvane {
 
 // The pipeline runner over real processes, started with posix_spawn from the
-// tools directory. The programs run hidden: standard error goes to /dev/null,
-// and so do the ends that have no redirection. They inherit no descriptor but
-// their standard three. While they run, the listener is idle at least every
-// 50 ms.
+// tools directory. The programs run hidden: each one's standard error goes
+// into a pipe of its own that the runner reads while they run, keeping only
+// its last lines, and the ends that have no redirection go to /dev/null.
+// They inherit no descriptor but their standard three. While they run, the
+// listener is idle at least every 50 ms.
 class ProcessRunner : public PipelineRunner {
  public:
   explicit ProcessRunner(std::string tools_dir) : tools_dir_(std::move(tools_dir)) {}

@@ -66,5 +66,16 @@ TEST_F(ViewWithFakeRunnerTest, ADecoderThatWritesNothingGivesTheLoadError) {
   EXPECT_FALSE(FileExists(JoinPath(work.path(), "$mpeg.m2v"))) << "the work files go with the command";
 }
 
+TEST_F(ViewWithFakeRunnerTest, AFailingDecoderSaysWhyInTheLog) {
+  runner.on_run = [](const std::vector<Stage>&, const Redirection&) {
+    return std::vector<StageResult>{{true, 1, {"mpeg2decode: no sequence header in the stream"}}};
+  };
+  ViewPicture(session, window);
+  EXPECT_THAT(window.log, ::testing::ElementsAre("mpeg2decode failed with exit status 1.",
+                                                 "    mpeg2decode: no sequence header in the stream"));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
+}
+
 }  // namespace
 }  // namespace mirvane

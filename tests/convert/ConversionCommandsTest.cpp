@@ -28,6 +28,19 @@ TEST(ConversionCommands, ConverterPassesKeepPathsWhole) {
               ElementsAre(tmp + "/$jpg_res.bmp", "-j", "--jq100", "--o", tmp + "/$jpg_res.jpg", "--X720", "--Y576"));
 }
 
+TEST(ConversionCommands, NamesThatBeginWithADashAreNeverOptions) {
+  // A relative JPEG name and a relative work directory (a relative $TMP).
+  const auto first = FirstConverterArgs("-photo.jpg", "-tmp", {"--24"});
+  EXPECT_THAT(first, ElementsAre("./-photo.jpg", "-w", "--jh", "--o", "./-tmp/$jpg_res.bmp", "--24"));
+  EXPECT_THAT(SecondConverterArgs("-tmp", 720, 576),
+              ElementsAre("./-tmp/$jpg_res.bmp", "-j", "--jq100", "--o", "./-tmp/$jpg_res.jpg", "--X720", "--Y576"));
+  EXPECT_EQ(Jpeg2YuvArgs("-tmp", false).back(), "./-tmp/$jpg_res.jpg");
+  EXPECT_EQ(Mpeg2EncArgs(7000, false, "-tmp/$jpg_res.m2v").back(), "./-tmp/$jpg_res.m2v");
+  const auto xvid = XvidEncrawArgs("-tmp", 15, 720, 576, false, "-tmp/$jpg_res.m4v");
+  EXPECT_EQ(xvid[1], "./-tmp/$tmp.yuv");
+  EXPECT_EQ(xvid.back(), "./-tmp/$jpg_res.m4v");
+}
+
 TEST(ConversionCommands, FrameRateDecidesTheEncoderOptions) {
   EXPECT_THAT(Jpeg2YuvArgs("/t", false), ElementsAre("-Ip", "-L0", "-n1", "-v0", "-f25", "-j", "/t/$jpg_res.jpg"));
   EXPECT_THAT(Jpeg2YuvArgs("/t", true), ElementsAre("-Ip", "-L0", "-n1", "-v0", "-f29.97", "-j", "/t/$jpg_res.jpg"));

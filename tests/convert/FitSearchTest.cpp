@@ -123,5 +123,59 @@ TEST(FitSearch, OutputFallingWithTheSettingFindsTheLargestFit) {
   EXPECT_GT(r.size + 10 * 2, 53333) << "within a couple of steps of the room";
 }
 
+TEST(FitSearch, AFailedAttemptCountsAsTooLongAndSaysWhy) {
+  // The worked example's encoder, failing where its output would fit best:
+  // the search moves on as after a too-long output and ends on quantizer 22.
+  test::RecordingWindow window;
+  std::vector<int32_t> tried;
+  const EncodeFn encode = [&](int32_t q) -> EncodedAttempt {
+    tried.push_back(q);
+    if (q == 21) return {900, {"xvid_encraw was ended by signal 9."}};
+    return std::optional<int64_t>(q <= 20 ? 2000 : 900);
+  };
+  const FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encode, window);
+  EXPECT_THAT(tried, ElementsAre(15, 23, 19, 21, 22));
+  EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
+  EXPECT_EQ(r.setting, 22);
+  EXPECT_THAT(window.log, ElementsAre("Converting using quantizer 15 - file size= 2000",
+                                      "Converting using quantizer 23 - file size= 900",
+                                      "Converting using quantizer 19 - file size= 2000",
+                                      "Converting using quantizer 21 - file size= 900",
+                                      "xvid_encraw was ended by signal 9.",
+                                      "Converting using quantizer 22 - file size= 900"));
+}
+
+TEST(FitSearch, AttemptsThatAllFailRunOutEvenWhenEveryOutputFits) {
+  struct Case {
+    StreamKind kind;
+    size_t attempts;
+  } cases[] = {{StreamKind::Mpeg2, 100}, {StreamKind::Mpeg4, 15}};
+  for (const Case& c : cases) {
+    test::RecordingWindow window;
+    int made = 0;
+    const FitResult r = FitSearch(
+        c.kind, 100000,
+        [&](int32_t) -> EncodedAttempt {
+          ++made;
+          return {5000, {"The output of mpeg2enc is not a complete MPEG2 stream: it does not begin with a sequence header."}};
+        },
+        window);
+    EXPECT_EQ(r.outcome, FitResult::Outcome::RanOut);
+    EXPECT_EQ(static_cast<size_t>(made), c.attempts);
+    EXPECT_EQ(window.log.size(), 2 * c.attempts) << "each attempt's line and its failure";
+  }
+}
+
+TEST(FitSearch, AFailureWithoutOutputEndsTheSearchAfterItsLines) {
+  test::RecordingWindow window;
+  const FitResult r = FitSearch(
+      StreamKind::Mpeg2, 1000,
+      [](int32_t) -> EncodedAttempt { return {std::nullopt, {"mpeg2enc failed with exit status 1.", "    disk full"}}; },
+      window);
+  EXPECT_EQ(r.outcome, FitResult::Outcome::NoOutput);
+  EXPECT_EQ(r.attempts_made, 1);
+  EXPECT_THAT(window.log, ElementsAre("mpeg2enc failed with exit status 1.", "    disk full"));
+}
+
 }  // namespace
 }  // namespace mirvane

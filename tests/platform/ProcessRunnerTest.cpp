@@ -150,6 +150,34 @@ TEST_F(ProcessRunnerTest, RedirectionThatCannotBeOpenedStartsNothing) {
   EXPECT_THAT(window.log, IsEmpty());
 }
 
+// Writes a script into the tools directory.
+void Script(const test::TempDir& tools, const std::string& name, const std::string& body) {
+  tools.Write(name, Bytes("#!/bin/sh\n" + body));
+  std::filesystem::permissions(tools.File(name), std::filesystem::perms::owner_all);
+}
+
+TEST_F(ProcessRunnerTest, EachStageKeepsTheEndOfItsStandardError) {
+  // Far more than a pipe holds: the program must never block on it.
+  Script(tools, "noisy", "i=0; while [ $i -lt 30000 ]; do echo \"noise $i\"; i=$((i+1)); done >&2\n"
+                         "echo 'last words' >&2; exit 3\n");
+  Script(tools, "killed", "echo 'about to go' >&2; kill -9 $$\n");
+  const std::string out = files.File("out.txt");
+  auto results = Run({{"printf", {"through"}}, {"noisy", {}}, {"ls", {"/no/such/entry"}}}, {.stdout_file = out});
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].exit_status, 0);
+  EXPECT_THAT(results[0].error_lines, IsEmpty());
+  EXPECT_EQ(results[1].exit_status, 3);
+  EXPECT_THAT(results[1].error_lines, ElementsAre("noise 29998", "noise 29999", "last words"));
+  EXPECT_EQ(results[2].exit_status, 2);
+  ASSERT_EQ(results[2].error_lines.size(), 1u);
+  EXPECT_THAT(results[2].error_lines[0], ::testing::HasSubstr("/no/such/entry"));
+
+  results = Run({{"killed", {}}});
+  EXPECT_EQ(results[0].exit_status, 128 + 9);
+  EXPECT_THAT(results[0].error_lines, ElementsAre("about to go"));
+  EXPECT_THAT(window.log, IsEmpty()) << "standard error reaches the log only through the caller";
+}
+
 TEST_F(ProcessRunnerTest, EmptyPipelineRunsNothing) { EXPECT_THAT(Run({}), IsEmpty()); }
 
 }  // namespace

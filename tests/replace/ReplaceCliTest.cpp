@@ -13,6 +13,7 @@
 #include "ReplaceFixture.h"
 #include "platform/DiskFiles.h"
 #include "support/RunProgram.h"
+#include "support/SyntheticStreams.h"
 
 namespace mirvane::test {
 namespace {
@@ -36,16 +37,21 @@ class ReplaceCliTest : public ::testing::Test {
 };
 
 TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
+  // A smaller picture than the old one: --force answers the format question.
   const Bytes small = ReadTestData("small_176x144.m2v");
-  auto r = Replace({"--picture", "1", "--source", files.Write("new.m2v", small)});
+  auto r = Replace({"--picture", "1", "--source", files.Write("new.m2v", small), "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, EndsWith("Search complete!\nCustom MPEG file opened.\nReplacing the picture...\n"
+  EXPECT_THAT(r.out, EndsWith("Search complete!\nCustom MPEG file opened.\n"
+                              "This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.\n"
+                              "Replacing the picture...\n"
                               "Completed! The old picture is replaced with the new!\n"
                               "The original firmware is kept as fw.bin.orig\n"
                               "All operations completed successfully!\n"));
   EXPECT_EQ(r.err,
             "Move picture?: This image can be moved into unoccupied place in the flash. This can improve picture "
             "quality. Do You want to proceed? [No]\n"
+            "Confirmation: This videostream size or frame rate differs from the original! The player may show it "
+            "wrongly or not at all. Do You want to proceed? [Yes]\n"
             "Completed!: Completed! Old picture is replaced with the new!\n");
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
@@ -54,15 +60,17 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
 }
 
 TEST_F(ReplaceCliTest, MovedPictureIsFoundThereWithItsPointer) {
-  auto r = Replace({"--picture", "1", "--source", files.Write("new.m2v", ReadTestData("small_176x144.m2v")), "--move"});
+  auto r = Replace(
+      {"--picture", "1", "--source", files.Write("new.m2v", ReadTestData("small_176x144.m2v")), "--move", "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
   auto grid = RunProgram("mirvane-cli", {"analyze", firmware, "--grid"}, "", {{"TMP", tmp.path()}});
   EXPECT_THAT(grid.out, ::testing::StartsWith("1*\tMPEG2 Video  176x 144, 25.00 fps\t0x00002050\t6478 B"));
 }
 
 TEST_F(ReplaceCliTest, LongerStreamNeedsForce) {
-  // Row 2 has 28,283 bytes and 6,000 of spare; the PAL stream 32,800.
-  const std::string source = files.Write("pal.m2v", ReadTestData("pal_720x576.m2v"));
+  // Row 2 has 28,283 bytes and 6,000 of spare; the stream, of the picture's
+  // format, 32,800.
+  const std::string source = files.Write("ntsc.m2v", SyntheticMpeg2Picture(720, 480, 0x24, 32800));
   auto declined = Replace({"--picture", "2", "--source", source, "--no-spare"});
   EXPECT_EQ(declined.status, 1);
   EXPECT_THAT(declined.out, EndsWith("Custom MPEG file opened.\nThis video larger then free space in the flash...\n"));
@@ -74,6 +82,59 @@ TEST_F(ReplaceCliTest, LongerStreamNeedsForce) {
 
   EXPECT_EQ(Replace({"--picture", "2", "--source", source}).status, 0) << "fits with the spare";
   EXPECT_NE(files.Read("fw.bin"), f.fw.bytes());
+}
+
+TEST_F(ReplaceCliTest, ReadyMadeStreamsOfAnotherKindOrFormat) {
+  // Row 1: PAL 720x576 at 25 fps, fragmented; an NTSC stream is 720x480 at 29.97.
+  const Bytes pal = ReadTestData("pal_720x576.m2v");
+  const Bytes ntsc = ReadTestData("ntsc_720x480.m2v");
+  const std::string mismatch =
+      "Confirmation: This videostream size or frame rate differs from the original! The player may show it wrongly "
+      "or not at all. Do You want to proceed?";
+  struct Case {
+    const char* name;
+    Bytes source;
+    bool force;
+    int status;
+    std::string out_end;  // the end of the log
+    std::string err;      // a part of stderr
+  } cases[] = {
+      {"MPEG-4 stream", ReadTestData("pal_720x576.m4v"), true, 1,
+       "ERROR! The file contains MPEG4 video, but the picture is MPEG2!\n",
+       "ERROR!: The file contains MPEG4 video, but the picture is MPEG2!\n"},
+      {"cut short", Bytes(pal.begin(), pal.begin() + 20000), true, 1,
+       "ERROR! The file does not contain a complete MPEG2 stream: it does not end with the sequence end code "
+       "00 00 01 B7!\n",
+       "ERROR!: The file does not contain a complete MPEG2 stream"},
+      {"other size and rate, declined", ntsc, false, 1,
+       "This videostream is 720x480, 29.97 fps; the original picture is 720x576, 25.00 fps.\n", mismatch + " [No]\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--picture", "1", "--source", files.Write("new.m2v", c.source)};
+    if (c.force) args.push_back("--force");
+    auto r = Replace(args);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+    EXPECT_THAT(r.out, EndsWith(c.out_end)) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << c.name;
+    EXPECT_EQ(files.Read("fw.bin"), f.fw.bytes()) << c.name;
+  }
+
+  auto forced = Replace({"--picture", "1", "--source", files.Write("new.m2v", ntsc), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_THAT(forced.err, HasSubstr(mismatch + " [Yes]\n"));
+  Bytes expected = f.fw.bytes();
+  ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, ntsc, f.pal.area_end);
+  EXPECT_EQ(files.Read("fw.bin"), expected);
+
+  // An MPEG-2 stream meets the MPEG-4 start-code check, but is refused.
+  const Mpeg4Firmware m4 = ComposeMpeg4Firmware(false);
+  const std::string m4_firmware = files.Write("fw4.bin", m4.fw.bytes());
+  auto r = RunProgram("mirvane-cli", {"replace", m4_firmware, "--picture", "1", "--source", files.Write("new.m2v", pal),
+                                      "--force"},
+                      "", {{"TMP", tmp.path()}});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("ERROR!: The file contains MPEG2 video, but the picture is MPEG4!\n"));
+  EXPECT_EQ(files.Read("fw4.bin"), m4.fw.bytes());
 }
 
 TEST_F(ReplaceCliTest, ExitStatuses) {
@@ -123,8 +184,8 @@ TEST_F(ReplaceCliTest, TwoRunsAtOnceNeverInterleave) {
   {
     DiskFiles test_files;
     const auto held = test_files.Lock(firmware);
-    run_a = std::thread([&] { a = Replace({"--picture", "1", "--source", source}); });
-    run_b = std::thread([&] { b = Replace({"--picture", "2", "--source", source}); });
+    run_a = std::thread([&] { a = Replace({"--picture", "1", "--source", source, "--force"}); });
+    run_b = std::thread([&] { b = Replace({"--picture", "2", "--source", source, "--force"}); });
     std::this_thread::sleep_for(std::chrono::seconds(2));
   }  // the lock is released here
   run_a.join();
@@ -170,13 +231,14 @@ TEST_F(ReplaceCliTest, ForceNeverWritesPastTheEndOfTheFile) {
 
 TEST_F(ReplaceCliTest, TheOriginalIsKeptUnlessNoBackup) {
   const std::string source = files.Write("new.m2v", ReadTestData("small_176x144.m2v"));
-  auto plain = Replace({"--picture", "1", "--source", source, "--no-backup"});
+  // The 176x144 stream is of another size than the pictures: --force accepts it.
+  auto plain = Replace({"--picture", "1", "--source", source, "--no-backup", "--force"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_THAT(plain.out, Not(HasSubstr(".orig")));
   EXPECT_FALSE(std::filesystem::exists(files.File("fw.bin.orig")));
 
   const Bytes before = files.Read("fw.bin");
-  auto kept = Replace({"--picture", "2", "--source", source});
+  auto kept = Replace({"--picture", "2", "--source", source, "--force"});
   EXPECT_EQ(kept.status, 0) << kept.err;
   EXPECT_THAT(kept.out, HasSubstr("The original firmware is kept as fw.bin.orig\n"));
   EXPECT_EQ(files.Read("fw.bin.orig"), before);

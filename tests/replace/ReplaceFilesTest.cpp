@@ -86,7 +86,9 @@ TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
     EXPECT_EQ(FirmwareBytes()[0], 0xA1) << name;
     EXPECT_EQ(ReadWholeFile(WorkingCopy())[0], 0xFA) << name;
     if (img) {
-      EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted,
+      EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, "
+                                          "25.00 fps.",
+                                          kReplacing, kCompleted,
                                           "Calculating new CRC for the image file...", "Done! New CRC byte is written.",
                                           "Wait, the swapped firmware is rewritten now...", Kept(name), kAllDone));
     }
@@ -132,7 +134,7 @@ TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
 
 TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
-  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 5000);
+  const Bytes stream = SyntheticMpeg2Picture(720, 576, 0x23, 5000);
   struct Case {
     const char* name;
     Bytes firmware;

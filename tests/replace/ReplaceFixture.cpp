@@ -98,6 +98,7 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force) { return Replace(move
 ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
   window.answers[Question::MoveIntoFreeSpace] = move;
   window.answers[Question::ReplaceWithLongerStream] = force;
+  window.answers[Question::ReplaceWithOtherFormat] = other_format;
   window.log.clear();
   window.questions.clear();
   window.messages.clear();

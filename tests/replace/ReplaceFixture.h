@@ -76,7 +76,9 @@ class ReplaceTest : public ::testing::Test {
   void Load(const std::string& name, const Bytes& bytes, int row = 1);
   // Answers the Open Image dialog with a file of these bytes.
   void Choose(const std::string& name, const Bytes& bytes);
-  // Clicks Replace Image with these answers; the log holds only its lines.
+  // Clicks Replace Image with these answers (and `other_format` to the
+  // question about a stream of another size or frame rate); the log holds
+  // only its lines.
   ReplaceOutcome Replace(bool move, bool force);
   ReplaceOutcome Replace(bool move, bool force, Files& through);
   // A new analysis of the firmware file as it is now, in a state of its own.
@@ -91,6 +93,8 @@ class ReplaceTest : public ::testing::Test {
   FirmwareState& state = session.firmware;
   RecordingWindow window;
   std::string firmware;
+  // The layout tests write streams of any size into any picture.
+  bool other_format = true;
 };
 
 }  // namespace mirvane::test

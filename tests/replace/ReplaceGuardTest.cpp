@@ -203,7 +203,7 @@ TEST_F(ReplaceGuardTest, InPlaceTheStreamStaysInsideTheAreaUnlessTheUserAccepts)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load("fw.bin", g.fw.bytes());
-    const Bytes stream = SyntheticMpeg2(720, 576, 0x23, c.length);
+    const Bytes stream = SyntheticMpeg2Picture(720, 576, 0x23, c.length);
     Choose("new.m2v", stream);
     session.options.use_spare = c.use_spare;
     const ReplaceOutcome outcome = Replace(false, c.force);
@@ -231,7 +231,7 @@ TEST_F(ReplaceGuardTest, MovedTheQuestionTellsWhatLiesBehindTheUnoccupiedArea) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
   Load("fw.bin", f.fw.bytes());
   const int32_t room = MovedRoom(state.Pictures[0], state.FreeSpaceSize);
-  Choose("new.m2v", SyntheticMpeg2(720, 576, 0x23, static_cast<size_t>(room) + 5000));
+  Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, static_cast<size_t>(room) + 5000));
   EXPECT_EQ(Replace(true, false), ReplaceOutcome::NoResult);
   ASSERT_EQ(window.questions.size(), 2u);
   EXPECT_THAT(window.questions[1].text,
@@ -252,7 +252,8 @@ TEST_F(ReplaceGuardTest, AStreamThatWouldPassTheEndOfTheFileIsRefusedEvenForced)
     SCOPED_TRACE(swapped ? "byte-swapped" : "natural");
     const Bytes original = swapped ? Swapped(fw.bytes()) : fw.bytes();
     Load("fw.bin", original);
-    Choose("new.m2v", ReadTestData("ntsc_720x480.m2v"));
+    // A stream of the picture's own format, as long as the NTSC picture.
+    Choose("new.m2v", SyntheticMpeg2Picture(176, 144, 0x23, 28283));
     EXPECT_EQ(Replace(false, true), ReplaceOutcome::NoResult);
     const std::string error =
         "The new stream does not fit into the firmware file: it would end 20091 bytes past the end of the file. "
@@ -295,7 +296,8 @@ TEST_F(ReplaceGuardTest, TheOriginalIsKeptOnceBesideTheFile) {
   session.options.keep_backup = false;
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   EXPECT_FALSE(std::filesystem::exists(Backup()));
-  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, kAllDone));
+  EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
+                                      kReplacing, kCompleted, kAllDone));
 }
 
 TEST_F(ReplaceGuardTest, OtherNamesOfTheFileKeepTheOldContentAndTheLogSaysSo) {

@@ -28,8 +28,10 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   session.options.use_spare = false;
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::NoResult);
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
-  EXPECT_THAT(window.log, ElementsAre("This video larger then free space in the flash..."));
-  ASSERT_EQ(window.questions.size(), 2u);
+  // A PAL stream for an NTSC picture: the format question comes first.
+  const std::string format_line = "This videostream is 720x576, 25.00 fps; the original picture is 720x480, 29.97 fps.";
+  EXPECT_THAT(window.log, ElementsAre(format_line, "This video larger then free space in the flash..."));
+  ASSERT_EQ(window.questions.size(), 3u);
   EXPECT_EQ(window.questions[0].caption, "Move picture?");
   EXPECT_EQ(window.questions[0].text,
             "This image can be moved into unoccupied place in the flash.\rThis can improve picture quality. "
@@ -38,11 +40,16 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   // The second paragraph tells what lies in the way: here only the
   // picture's own spare, which the user left out.
   EXPECT_EQ(window.questions[1].text,
+            "This videostream size or frame rate differs from the original!\rThe player may show it wrongly or not at "
+            "all. Do You want to proceed?");
+  EXPECT_EQ(window.questions[2].caption, "Confirmation");
+  EXPECT_EQ(window.questions[2].text,
             "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?\r\r"
             "The stream is 4517 bytes longer than the room of 28283 bytes; it still ends inside the picture's area, "
             "in its spare space.");
   EXPECT_TRUE(window.questions[0].default_yes);
   EXPECT_FALSE(window.questions[1].default_yes);
+  EXPECT_FALSE(window.questions[2].default_yes);
   EXPECT_TRUE(window.messages.empty());
 
   session.options.use_spare = true;
@@ -50,7 +57,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.ntsc.stream_start, false, {}, 0, pal, f.ntsc.area_end);
   EXPECT_EQ(FirmwareBytes(), expected);
-  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
+  EXPECT_THAT(window.log, ElementsAre(format_line, kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].caption, "Completed!");
   EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!");
@@ -71,11 +78,17 @@ TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
   struct Case {
     const char* name;
     Bytes stream;
+    std::vector<std::string> log;
   } cases[] = {
       // The fill covers the old picture, its gap positions included.
-      {"shorter stream", ReadTestData("small_176x144.m2v")},
-      {"ends at a block end", SyntheticMpeg2(720, 576, 0x23, 3 * 2016)},
-      {"odd fill ends on 01", ReadTestData("ntsc_720x480.m2v")},
+      {"shorter stream", ReadTestData("small_176x144.m2v"),
+       {"This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
+        Kept("fw.bin"), kAllDone}},
+      {"ends at a block end", SyntheticMpeg2Picture(720, 576, 0x23, 3 * 2016),
+       {kReplacing, kCompleted, Kept("fw.bin"), kAllDone}},
+      {"odd fill ends on 01", ReadTestData("ntsc_720x480.m2v"),
+       {"This videostream is 720x480, 29.97 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
+        Kept("fw.bin"), kAllDone}},
   };
   for (const Case& c : cases) {
     Load("fw.bin", f.fw.bytes());
@@ -84,7 +97,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
     Bytes expected = f.fw.bytes();
     ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, c.stream, f.pal.area_end);
     EXPECT_EQ(FirmwareBytes(), expected) << c.name;
-    EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
+    EXPECT_EQ(window.log, c.log) << c.name;
 
     const FirmwareState again = Reanalyse();
     const PictureRecord& r = again.Pictures[0];
@@ -133,7 +146,7 @@ Bytes ExpectMoved(const Mpeg2Firmware& f, const Bytes& stream, uint32_t area, co
 
 TEST_F(ReplaceMpeg2Test, MovedIntoTheUnoccupiedArea) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
-  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 5000);  // gap, 3 blocks, 2 gaps: 3 sectors
+  const Bytes stream = SyntheticMpeg2Picture(720, 576, 0x23, 5000);  // gap, 3 blocks, 2 gaps: 3 sectors
   Load("fw.bin", f.fw.bytes());
   ASSERT_EQ(state.FreeSpaceAddr, 0x2030u);
   const int32_t free_size = state.FreeSpaceSize;
@@ -165,7 +178,7 @@ TEST_F(ReplaceMpeg2Test, MovedIntoTheUnoccupiedArea) {
 
 TEST_F(ReplaceMpeg2Test, MovedTableMoreThan64KiBPastTheArea) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
-  const Bytes stream = SyntheticMpeg2(720, 576, 0x23, 70000);  // 35 sectors
+  const Bytes stream = SyntheticMpeg2Picture(720, 576, 0x23, 70000);  // 35 sectors
   Load("fw.bin", f.fw.bytes());
   Choose("new.m2v", stream);
   EXPECT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
@@ -185,7 +198,7 @@ TEST_F(ReplaceMpeg2Test, MovedTableMoreThan64KiBPastTheArea) {
 
 TEST_F(ReplaceMpeg2Test, TwoMovesInOneRunDoNotOverlap) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
-  const Bytes first = SyntheticMpeg2(720, 576, 0x23, 5000);
+  const Bytes first = SyntheticMpeg2Picture(720, 576, 0x23, 5000);
   const Bytes second = ReadTestData("small_176x144.m2v");
   Load("fw.bin", f.fw.bytes());
   Choose("first.m2v", first);
@@ -216,7 +229,8 @@ TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
   Bytes expected = WithImgChecksum(f.fw.bytes());
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(FirmwareBytes(), WithImgChecksum(expected));
-  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, "Calculating new CRC for the image file...",
+  EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
+                                      kReplacing, kCompleted, "Calculating new CRC for the image file...",
                                       "Done! New CRC byte is written.", Kept("fw.img"), kAllDone));
 }
 
@@ -248,7 +262,7 @@ TEST_F(ReplaceMpeg2Test, ReplacedPicturesKeepTheirRecord) {
     const uint32_t record = AddReference(fw, pal, 0x60000);
     Load("fw.bin", fw.bytes());
     ASSERT_EQ(state.Pictures[0].RefRecordAddr, record);
-    Choose("new.m2v", SyntheticMpeg2(720, 576, 0x23, c.stream_size));
+    Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, c.stream_size));
     ASSERT_EQ(Replace(c.move, false), ReplaceOutcome::Replaced);
 
     FirmwareState again = Reanalyse();
@@ -262,7 +276,7 @@ TEST_F(ReplaceMpeg2Test, ReplacedPicturesKeepTheirRecord) {
 
     if (std::string(c.name).ends_with("again")) {
       Load("fw.bin", FirmwareBytes(), row + 1);
-      Choose("again.m2v", SyntheticMpeg2(720, 576, 0x23, 4000));
+      Choose("again.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 4000));
       ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
       again = Reanalyse();
       EXPECT_EQ(again.Pictures[row].DataSize, 4000);

@@ -14,6 +14,8 @@ namespace {
 using ::testing::ElementsAre;
 
 const char* const kRecreating = "Recreating Structure, pointed to the picture...";
+// The composed firmware's chunk is PAL; the new stream NTSC.
+const char* const kNtscForPal = "This videostream is 720x480; the original picture is 720x576.";
 
 class ReplaceMpeg4Test : public ReplaceTest {};
 
@@ -42,7 +44,7 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
       const FirmwareState again = Reanalyse();
       if (move) {
         const uint32_t new_free = ((at + n) & ~15u) + 16;
-        EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, "New FreeSpaceAddr= " + Hex8(new_free),
+        EXPECT_THAT(window.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, "New FreeSpaceAddr= " + Hex8(new_free),
                                             kCompleted, Kept("fw.bin"), kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, new_free);
         EXPECT_EQ(state.FreeSpaceSize, area_size - static_cast<int32_t>(new_free - area));
@@ -62,7 +64,7 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
         const Bytes now = FirmwareBytes();
         EXPECT_EQ(FirmwareImage::LoadU32(now.data() + f.pointer), PlainPointer(at, kBase));
       } else {
-        EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone));
+        EXPECT_THAT(window.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, area);
         const PictureRecord& r = again.Pictures[0];
         EXPECT_EQ(r.StreamStart, at);
@@ -101,8 +103,8 @@ TEST_F(ReplaceMpeg4Test, OnlyTheStructuresTheAnalysisFoundAreWritten) {
     const ChunkPlacement placed = expected.PlaceMpeg4Chunk(0x40000, Mpeg4ChunkData(m4v), false);
     expected.Fill(placed.stream_end, f.chunk.stream_end - placed.stream_end, 0x00);
     EXPECT_EQ(FirmwareBytes(), expected.bytes()) << c.name;
-    EXPECT_THAT(window.log, ElementsAre(kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
-    EXPECT_EQ(window.questions.size(), c.pointer ? 1u : 0u) << c.name;
+    EXPECT_THAT(window.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
+    EXPECT_EQ(window.questions.size(), c.pointer ? 2u : 1u) << c.name << ": the move, the format";
   }
 }
 

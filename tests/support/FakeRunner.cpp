@@ -10,7 +10,7 @@ std::vector<StageResult> FakeRunner::Run(const std::vector<Stage>& pipeline, con
     std::vector<StageResult> results = on_run(pipeline, redirection);
     if (!results.empty()) return results;
   }
-  return std::vector<StageResult>(pipeline.size(), StageResult{true, 0});
+  return std::vector<StageResult>(pipeline.size(), StageResult{.started = true, .exit_status = 0, .error_lines = {}});
 }
 
 std::string FakeRunner::Programs(size_t k) const {

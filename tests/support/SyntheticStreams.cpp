@@ -40,6 +40,14 @@ Bytes SyntheticMpeg2(int width, int height, uint8_t rate_byte, size_t length, ui
   return s;
 }
 
+Bytes SyntheticMpeg2Picture(int width, int height, uint8_t rate_byte, size_t length) {
+  if (length < 16) throw std::invalid_argument("an MPEG-2 picture stream needs at least 16 bytes");
+  Bytes s = SyntheticMpeg2(width, height, rate_byte, length);
+  const uint8_t picture_start[4] = {0x00, 0x00, 0x01, 0x00};
+  std::copy(picture_start, picture_start + 4, s.begin() + 8);
+  return s;
+}
+
 Bytes SyntheticMpeg4(const VolFields& f, size_t payload, size_t pad) {
   BitWriter w;
   w.Put(0x00000120, 32);  // video object layer start code

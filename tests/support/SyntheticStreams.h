@@ -13,6 +13,11 @@ namespace mirvane::test {
 // bytes. `length` counts all bytes (at least 12).
 Bytes SyntheticMpeg2(int width, int height, uint8_t rate_byte, size_t length, uint8_t payload = 0x55);
 
+// A SyntheticMpeg2 that is also a complete stream to write: a picture start
+// code 00 00 01 00 follows the sequence header (bytes 8 to 11). `length`
+// counts all bytes (at least 16).
+Bytes SyntheticMpeg2Picture(int width, int height, uint8_t rate_byte, size_t length);
+
 // The fields of an MPEG-4 video object layer header that decide where its
 // width and height lie.
 struct VolFields {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "pvw32con/JpegEnd.h"
+
 namespace tools {
 namespace {
 
@@ -52,13 +54,22 @@ void Write(Magick::Image& image, const ConvertRequest& r) {
 }  // namespace
 
 void ConvertImage(const ConvertRequest& request) {
+  if (!JpegEndsWhole(ReadForCheck(request.input)))
+    throw std::runtime_error(request.input + ": the JPEG data ends before its end-of-image marker (the file is cut short)");
   Magick::Image image;
-  image.quiet(true);  // warnings about odd but readable files are not failures
+  image.quiet(false);  // warnings are thrown, so that a damaged picture can be told from an odd one
   try {
     image.read(request.input);
+  } catch (const Magick::WarningCorruptImage& e) {
+    // The decoder filled what it could not read with grey: a damaged
+    // picture, never to be written into a firmware as if it were whole.
+    throw std::runtime_error(request.input + ": the picture data is damaged: " + e.what());
+  } catch (const Magick::Warning&) {
+    // Odd but readable (an unknown profile, say): the picture is whole.
   } catch (const Magick::Exception& e) {
     throw std::runtime_error(request.input + ": cannot read the picture: " + e.what());
   }
+  image.quiet(true);  // what remains to do are the edits and the write
   try {
     Edit(image, request);
     Write(image, request);
