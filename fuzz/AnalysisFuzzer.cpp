@@ -8,40 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "QuietWindow.h"
 #include "app/IoError.h"
-#include "app/WindowOps.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/LoadFirmware.h"
 #include "firmware/PictureSearch.h"
 #include "firmware/UnoccupiedSpace.h"
-
-namespace {
-
-class QuietWindow : public mirvane::WindowOps {
- public:
-  void AppendLog(const std::string& line) override { lines += line.size(); }
-  void SetPanelText(mirvane::Panel, const std::string&) override {}
-  void SetEnabled(mirvane::Control, bool) override {}
-  void SetGridRowCount(int rows) override {
-    if (rows > 17) __builtin_trap();  // the grid never passes 16 picture rows
-  }
-  void SetGridCell(int, int, const std::string&) override {}
-  bool IsChecked(mirvane::Choice) override { return false; }
-  void SetProgress(int percent) override {
-    if (percent < 0 || percent > 100) __builtin_trap();
-  }
-  void ProcessEvents() override {}
-  void RepaintNow() override {}
-  std::optional<std::string> ShowOpenDialog(mirvane::Dialog, const std::string&) override { return std::nullopt; }
-  std::optional<std::string> ShowSaveDialog(mirvane::Dialog, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void ShowMessage(const std::string&, const std::string&, mirvane::MessageIcon) override {}
-  size_t lines = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
@@ -51,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mirvane::SwapBytePairs(bytes);
   }
   mirvane::FirmwareState state;
-  QuietWindow window;
+  mirvane::fuzz::QuietWindow window;
   try {
     mirvane::FirmwareImage image("fuzz.bin", std::move(bytes));
     state.FirstWord = static_cast<int16_t>(image.U16(0));
