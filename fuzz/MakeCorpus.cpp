@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
   // Odd first byte: width 16 + 16, height 16 + 8, quantizer, rate, raw frame.
   Write(dir, "xvid_encraw/frame-32x24.bin", Cat({0x01, 16, 8, 0x84, 0}, Head(photo, 32 * 24 * 3 / 2)));
   Write(dir, "xvid_encraw/frame-short.bin", Cat({0x01, 0, 0, 1, 1}, Head(photo, 100)));
+  // 79 x 79: libxvidcore refuses odd sizes.
+  Write(dir, "xvid_encraw/frame-odd.bin", Cat({0x01, 63, 63, 0xFF, 3}, Head(photo, 80)));
 
   const Bytes bmp = Bmp(6, 4);
   Write(dir, "pvw32con/to-bmp.bin", Cat(Text("src.jpg\n-w\n--jh\n--o\nout.bmp\n--c16\n--g\n--r90\n--h\n--v"), Cat({0}, bmp)));

@@ -6,8 +6,9 @@
 //    plane start code at an even distance (at most 60) from the layer's;
 //  - odd: bytes 1..4 choose width, height, quantizer, masking and frame rate,
 //    the rest is the raw frame. A frame shorter than the size needs must be
-//    refused; the payload repeated to the frame size is encoded, and the
-//    encoded picture must come out of the fix-up.
+//    refused; the payload repeated to the frame size is encoded (refused at
+//    odd sizes, which libxvidcore does not take), and the encoded picture
+//    must come out of the fix-up.
 
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +91,18 @@ void Encode(const uint8_t* data, size_t size) {
     frame.resize(need);
     for (size_t k = payload; k < need; ++k) frame[k] = payload == 0 ? 0x80 : frame[k % payload];
   }
-  const Bytes encoded = tools::EncodeIntraPicture(s, frame);
+  // libxvidcore takes even sizes only (4:2:0 planes of whole chroma
+  // samples) and refuses the others at creation: a clean failure of the
+  // program, as for a short frame.
+  const bool even = s.width % 2 == 0 && s.height % 2 == 0;
+  Bytes encoded;
+  try {
+    encoded = tools::EncodeIntraPicture(s, frame);
+  } catch (const std::runtime_error&) {
+    if (even) __builtin_trap();
+    return;
+  }
+  if (!even) __builtin_trap();
   Bytes out;
   try {
     out = tools::NormaliseMpeg4Stream(encoded);
