@@ -125,6 +125,11 @@ std::vector<uint8_t> WithSize(int w, int h) {
   return bytes;
 }
 
+// Found by the fuzz target: sequence headers of 32 x 32, 176 x 144 and
+// 176 x 16, each after an invalid end. libmpeg2's restart for a new sequence
+// freed memory it had not allocated, or converted into a stale frame.
+std::vector<uint8_t> SequenceRestarts() { return *ReadBytes(DataFile("fuzz/mpeg2-sequence-restarts.m2v")); }
+
 class Mpeg2DecodeFailures : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(Mpeg2DecodeFailures, LeaveNoFileAndFail) {
@@ -144,14 +149,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Mpeg2DecodeFailures,
                                            BadInput{"sequence_and_gop_zero_padded", Padded(kSequenceAndGop, 20016, 0x00)},
                                            BadInput{"sequence_and_gop_ff_padded", Padded(kSequenceAndGop, 20016, 0xFF)},
                                            // Beyond High Level: no frames of that size are made.
-                                           BadInput{"declares_4000x3000", WithSize(4000, 3000)}),
+                                           BadInput{"declares_4000x3000", WithSize(4000, 3000)},
+                                           BadInput{"sequence_restarts", SequenceRestarts()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The decoder itself, under the sanitizers of a sanitized build: no picture,
 // and no read through a frame libmpeg2 never filled in.
 TEST(Mpeg2Decode, NoPictureFromAStreamWithoutOne) {
   for (const auto& stream : {kSequenceAndGop, Padded(kSequenceAndGop, 20016, 0x00), Padded(kSequenceAndGop, 20016, 0xFF),
-                             HeadOf("pal_720x576.m2v", 12), Garbage(), WithSize(4000, 3000)}) {
+                             HeadOf("pal_720x576.m2v", 12), Garbage(), WithSize(4000, 3000), SequenceRestarts()}) {
     EXPECT_FALSE(tools::DecodeFirstPicture(stream)) << stream.size() << " bytes";
   }
 }

@@ -133,7 +133,10 @@ std::optional<DecodedPicture> DecodeFirstPicture(const std::vector<uint8_t>& str
   auto* data = const_cast<uint8_t*>(stream.data());
   mpeg2_buffer(decoder.get(), data, data + stream.size());
   bool end_fed = false;
-  // Frames of the sequence in force; a new sequence brings new ones.
+  // The frames of the first sequence. Decoding ends with that sequence: after
+  // an end (or a sequence header of other sizes, which libmpeg2 reports as an
+  // invalid end) it would start afresh, and its restart with converted,
+  // caller-given frames is not something to rely on.
   std::unique_ptr<FramePool> pool;
   for (;;) {
     const mpeg2_state_t state = mpeg2_parse(decoder.get());
@@ -144,13 +147,15 @@ std::optional<DecodedPicture> DecodeFirstPicture(const std::vector<uint8_t>& str
         end_fed = true;
         break;
       case STATE_SEQUENCE: {
-        pool.reset();
-        if (info->sequence == nullptr) return std::nullopt;
+        if (pool || info->sequence == nullptr) return std::nullopt;
         if (mpeg2_convert(decoder.get(), mpeg2convert_bgr24, nullptr) != 0) return std::nullopt;
         const auto geometry = GeometryOf(*info->sequence, mpeg2_stride(decoder.get(), 0));
         if (!geometry) return std::nullopt;
         mpeg2_custom_fbuf(decoder.get(), 1);
         pool = std::make_unique<FramePool>(*geometry);
+        // Two frames now, as libmpeg2 wants: every frame record it keeps for
+        // references then points at one of ours.
+        if (!pool->GiveTo(decoder.get()) || !pool->GiveTo(decoder.get())) return std::nullopt;
         break;
       }
       case STATE_PICTURE:
@@ -160,17 +165,18 @@ std::optional<DecodedPicture> DecodeFirstPicture(const std::vector<uint8_t>& str
       case STATE_SLICE:
       case STATE_END:
       case STATE_INVALID_END: {
-        if (!pool) break;
+        if (!pool) return std::nullopt;
         // A slice state ends the picture decoded into the current frame.
         if (state == STATE_SLICE) {
           if (FramePool::Frame* current = pool->Find(info->current_fbuf)) current->decoded = current->held;
         }
         const FramePool::Frame* shown = pool->Find(info->display_fbuf);
-        // Only a frame decoded under the sequence still in force, at its sizes.
+        // Only a frame decoded under this sequence, at its sizes.
         if (shown != nullptr && shown->decoded && info->sequence != nullptr) {
           const auto now = GeometryOf(*info->sequence, static_cast<int>(pool->geometry().stride));
           if (now && *now == pool->geometry()) return CopyPicture(pool->geometry(), shown->pixels);
         }
+        if (state != STATE_SLICE) return std::nullopt;
         if (FramePool::Frame* discarded = pool->Find(info->discard_fbuf)) {
           discarded->held = false;
           discarded->decoded = false;
