@@ -133,8 +133,11 @@ int main(int argc, char** argv) {
   Write(dir, "mpeg2_picture/small_176x144.m2v", ReadTestData("small_176x144.m2v"));
   // A sequence header and a group of pictures header, no picture.
   Write(dir, "mpeg2_picture/no-picture.m2v", Cat(Head(pal_m2v, 12), {0x00, 0x00, 0x01, 0xB8}));
-  // A finding kept as a test fixture: three sequences, each after an invalid end.
+  // Findings kept as test fixtures: three sequences, each after an invalid
+  // end; a field picture in a progressive sequence.
   Write(dir, "mpeg2_picture/sequence-restarts.m2v", ReadTestData("fuzz/mpeg2-sequence-restarts.m2v"));
+  Write(dir, "mpeg2_picture/field-in-progressive.m2v",
+        ReadTestData("fuzz/mpeg2-field-picture-in-progressive-sequence.m2v"));
 
   // Skip 6 (the frame header) and 0; piece sizes; output kept or gone; payload.
   Write(dir, "yuvtrim/frame.bin", Cat({0x16, 1, 5, 0, 200, 0}, Cat(Text("FRAME\n"), Head(photo, 600))));

@@ -130,6 +130,13 @@ std::vector<uint8_t> WithSize(int w, int h) {
 // freed memory it had not allocated, or converted into a stale frame.
 std::vector<uint8_t> SequenceRestarts() { return *ReadBytes(DataFile("fuzz/mpeg2-sequence-restarts.m2v")); }
 
+// Found by the fuzz target: a picture of one field in a progressive MPEG-1
+// sequence of 32 x 5. libmpeg2 decoded it into a frame of 16 rows and its
+// converter wrote past the frame's end.
+std::vector<uint8_t> FieldInProgressive() {
+  return *ReadBytes(DataFile("fuzz/mpeg2-field-picture-in-progressive-sequence.m2v"));
+}
+
 class Mpeg2DecodeFailures : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(Mpeg2DecodeFailures, LeaveNoFileAndFail) {
@@ -150,14 +157,16 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Mpeg2DecodeFailures,
                                            BadInput{"sequence_and_gop_ff_padded", Padded(kSequenceAndGop, 20016, 0xFF)},
                                            // Beyond High Level: no frames of that size are made.
                                            BadInput{"declares_4000x3000", WithSize(4000, 3000)},
-                                           BadInput{"sequence_restarts", SequenceRestarts()}),
+                                           BadInput{"sequence_restarts", SequenceRestarts()},
+                                           BadInput{"field_picture_in_progressive_sequence", FieldInProgressive()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The decoder itself, under the sanitizers of a sanitized build: no picture,
 // and no read through a frame libmpeg2 never filled in.
 TEST(Mpeg2Decode, NoPictureFromAStreamWithoutOne) {
   for (const auto& stream : {kSequenceAndGop, Padded(kSequenceAndGop, 20016, 0x00), Padded(kSequenceAndGop, 20016, 0xFF),
-                             HeadOf("pal_720x576.m2v", 12), Garbage(), WithSize(4000, 3000), SequenceRestarts()}) {
+                             HeadOf("pal_720x576.m2v", 12), Garbage(), WithSize(4000, 3000), SequenceRestarts(),
+                             FieldInProgressive()}) {
     EXPECT_FALSE(tools::DecodeFirstPicture(stream)) << stream.size() << " bytes";
   }
 }

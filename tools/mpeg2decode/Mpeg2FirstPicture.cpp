@@ -28,6 +28,12 @@ uint8_t kSequenceEnd[] = {0x00, 0x00, 0x01, 0xB7};
 constexpr unsigned kMaxWidth = 1920;
 constexpr unsigned kMaxHeight = 1152;
 
+// An MPEG-2 sequence that is not progressive: the only kind whose pictures
+// may be coded as separate fields.
+bool Interlaced(const mpeg2_sequence_t& sequence) {
+  return (sequence.flags & SEQ_FLAG_MPEG2) != 0 && (sequence.flags & SEQ_FLAG_PROGRESSIVE_SEQUENCE) == 0;
+}
+
 // The converted frame of one sequence: the sizes of its header and the byte
 // stride of the converted rows.
 struct Geometry {
@@ -159,6 +165,13 @@ std::optional<DecodedPicture> DecodeFirstPicture(const std::vector<uint8_t>& str
         break;
       }
       case STATE_PICTURE:
+        // A picture of one field fills every other row of a frame of twice
+        // its height, which only an interlaced MPEG-2 sequence has (its
+        // height is rounded to whole field macroblocks). libmpeg2 decodes
+        // one in any sequence and then writes past the frame: refused.
+        if (info->current_picture == nullptr || info->sequence == nullptr ||
+            (info->current_picture->nb_fields == 1 && !Interlaced(*info->sequence)))
+          return std::nullopt;
         // libmpeg2 wants a frame of its own for every picture.
         if (!pool || !pool->GiveTo(decoder.get())) return std::nullopt;
         break;
