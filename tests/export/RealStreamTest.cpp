@@ -124,6 +124,34 @@ TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
       << "only the firmware is left";
 }
 
+// A sequence header and a group of pictures header, then the end code: no
+// picture to decode. The decoder once copied a frame libmpeg2 never filled in.
+const Bytes kNoPictureStream = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x23, 0x07, 0x53, 0x23, 0x80,
+                                0x00, 0x00, 0x01, 0xB8, 0x00, 0x00, 0x01, 0xB7};
+
+Bytes NoPictureFirmware() {
+  test::FirmwareComposer fw(0x8000, 0x11);
+  fw.FlashSignature();
+  fw.PlaceMpeg2(0x1000, kNoPictureStream, {.zero_fill = 2, .b9_pairs = 4});
+  return fw.bytes();
+}
+
+TEST_F(RealDecoderTest, ViewOfAStreamWithoutPictureEndsWithTheLoadError) {
+  test::TestSession t;
+  FirmwareState& state = t.session.firmware;
+  state.FirmwarePath = files.Write("fw.bin", NoPictureFirmware());
+  PictureRecord& record = state.Pictures[0];
+  record.Kind = StreamKind::Mpeg2;
+  record.StreamStart = 0x1000;
+  record.StreamEnd = 0x1000 + static_cast<int32_t>(kNoPictureStream.size());
+  record.BlockSize = static_cast<int32_t>(kNoPictureStream.size());
+  test::RecordingWindow window;
+  ViewPicture(t.session, window);
+  EXPECT_TRUE(window.previews.empty());
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
+}
+
 // --- mirvane-cli extract and tga ---
 
 class ExportCliTest : public ::testing::Test {
@@ -182,6 +210,17 @@ TEST_F(ExportCliTest, TgaWritesAnMpeg4PictureInEitherByteOrderFromTheProgramsOwn
     EXPECT_THAT(r.out, EndsWith("Search complete!\nOriginal TGA picture #3 saved.\n"));
     ExpectResemblance(files.File("mpeg4.tga"), Data("pal_720x576.m4v"), 720, 576);
   }
+}
+
+TEST_F(ExportCliTest, TgaOfAStreamWithoutPictureEndsWithTheSaveError) {
+  if (!test::HaveMpeg2Decode()) GTEST_SKIP() << "mpeg2decode is not built";
+  const std::string fw = files.Write("fw.bin", NoPictureFirmware());
+  auto r = Cli({"tga", fw, "--picture", "1", "--output", files.File("none"), "--tools", MIRVANE_BUILD_DIR});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Search complete!\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr("saved.")));
+  EXPECT_THAT(r.err, HasSubstr("Error!: Error with saving TGA image!"));
+  EXPECT_FALSE(FileExists(files.File("none.tga")));
   EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 

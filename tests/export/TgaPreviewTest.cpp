@@ -3,6 +3,8 @@
 
 #include "export/TgaPreview.h"
 
+#include "export/TgaHeader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +67,92 @@ TEST(TgaPreviewTest, NoPictureWhenTheFileIsMissingOrNotAPicture) {
   EXPECT_FALSE(LoadTgaPreview(dir.File("missing.tga"), 1));
   EXPECT_FALSE(LoadTgaPreview(dir.Write("empty.tga", {}), 1));
   EXPECT_FALSE(LoadTgaPreview(dir.Write("text.tga", Bytes(40, 'x')), 1));
+}
+
+// The 18-byte header of a picture of `type` (2 true-colour, 3 grey, 10 and
+// 11 their run-length forms) with nothing after it.
+Bytes Header(int width, int height, int depth, int type = 2) {
+  Bytes tga(18, 0);
+  tga[2] = static_cast<uint8_t>(type);
+  tga[12] = static_cast<uint8_t>(width);
+  tga[13] = static_cast<uint8_t>(width >> 8);
+  tga[14] = static_cast<uint8_t>(height);
+  tga[15] = static_cast<uint8_t>(height >> 8);
+  tga[16] = static_cast<uint8_t>(depth);
+  return tga;
+}
+
+Bytes WithTail(Bytes head, size_t extra) {
+  head.resize(head.size() + extra, 0x40);
+  return head;
+}
+
+// Headers that declare gigabytes of pixels and bring none: refused before the
+// picture is allocated (with stb_image alone, 805 MB and 2 GB).
+TEST(TgaPreviewTest, HugeDeclaredSizeWithoutPixelsIsNoPicture) {
+  test::TempDir dir;
+  // 16383 x 16383 and 40000 x 17000 (0x9C40 x 0x4268), 24 bits, uncompressed.
+  EXPECT_FALSE(LoadTgaPreview(dir.Write("a.tga", Header(16383, 16383, 24)), 1));
+  EXPECT_FALSE(LoadTgaPreview(dir.Write("b.tga", Header(40000, 17000, 24)), 1));
+}
+
+TEST(TgaPreviewTest, FileShorterThanItsPixelsIsNoPicture) {
+  test::TempDir dir;
+  const Bytes whole = test::TgaFile(3, 2, 24, false, FileRows({kBottom, kTop}, 24));
+  ASSERT_TRUE(LoadTgaPreview(dir.Write("whole.tga", whole), 1));
+  EXPECT_FALSE(LoadTgaPreview(dir.Write("short.tga", Bytes(whole.begin(), whole.end() - 1)), 1));
+}
+
+// The least file size each kind of header needs, and one byte less.
+TEST(TgaHeaderTest, RefusesAFileThatCannotHoldTheDeclaredPixels) {
+  struct Case {
+    const char* what;
+    Bytes header;
+    size_t least_size;
+  };
+  Bytes mapped = Header(4, 2, 8, 1);
+  mapped[1] = 1;   // colour map present
+  mapped[5] = 4;   // four entries
+  mapped[7] = 24;  // of three bytes
+  Bytes with_id = Header(2, 2, 32);
+  with_id[0] = 5;
+  const Case cases[] = {
+      {"24 bits", Header(3, 2, 24), 18 + 18},
+      {"32 bits with a 5-byte identification", with_id, 18 + 5 + 16},
+      {"15 bits take two bytes", Header(3, 1, 15), 18 + 6},
+      {"grey", Header(7, 3, 8, 3), 18 + 21},
+      {"run-length: one packet of 1 + 3 bytes per 128 pixels", Header(129, 1, 24, 10), 18 + 2 * 4},
+      {"run-length grey", Header(16383, 16383, 8, 11), 18 + (16383u * 16383u + 127) / 128 * 2},
+      {"colour-mapped: map, then one byte per pixel", mapped, 18 + 12 + 8},
+  };
+  for (const Case& c : cases) {
+    const Bytes least = WithTail(c.header, c.least_size - 18);
+    const auto header = CheckTgaHeader(least);
+    ASSERT_TRUE(header) << c.what;
+    EXPECT_EQ(header->least_file_size, c.least_size) << c.what;
+    EXPECT_FALSE(CheckTgaHeader(Bytes(least.begin(), least.end() - 1))) << c.what;
+  }
+}
+
+// Only the kinds and depths of TGA; this also keeps stb_image from reading
+// the bytes as another format.
+TEST(TgaHeaderTest, RefusesWhatIsNoTgaPicture) {
+  Bytes colour_map_kind = WithTail(Header(1, 1, 24), 64);
+  colour_map_kind[1] = 2;
+  Bytes mapped_true_colour = WithTail(Header(1, 1, 24), 64);
+  mapped_true_colour[1] = 1;
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1};
+  const Bytes bmp = WithTail({'B', 'M'}, 60);
+  const Bytes refused[] = {
+      Bytes(17, 0),                        // shorter than a header
+      WithTail(Header(0, 5, 24), 64),      // no width
+      WithTail(Header(5, 0, 24), 64),      // no height
+      WithTail(Header(1, 1, 12), 64),      // no such depth
+      WithTail(Header(1, 1, 24, 4), 64),   // no such image type
+      WithTail(Header(1, 1, 24, 0), 64),   // no image data
+      colour_map_kind, mapped_true_colour, png, bmp,
+  };
+  for (const Bytes& b : refused) EXPECT_FALSE(CheckTgaHeader(b)) << ::testing::PrintToString(b);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "mpeg2decode/Mpeg2FirstPicture.h"
 #include "tools/MediaChecks.h"
 
 namespace mirvane::test {
@@ -103,6 +104,39 @@ std::vector<uint8_t> HeadOf(const std::string& file, std::size_t size) {
   return bytes;
 }
 
+// A sequence header and a group of pictures header, no picture: libmpeg2
+// reports a frame to display at the end of such a stream all the same, one it
+// never filled in.
+const std::vector<uint8_t> kSequenceAndGop = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x23,
+                                              0x07, 0x53, 0x23, 0x80, 0x00, 0x00, 0x01, 0xB8};
+
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, std::size_t size, uint8_t fill) {
+  bytes.resize(size, fill);
+  return bytes;
+}
+
+// A sequence header declaring w x h (12 bits each) in front of the small
+// stream's pictures.
+std::vector<uint8_t> WithSize(int w, int h) {
+  auto bytes = *ReadBytes(DataFile("small_176x144.m2v"));
+  bytes[4] = static_cast<uint8_t>(w >> 4);
+  bytes[5] = static_cast<uint8_t>((w & 0xF) << 4 | h >> 8);
+  bytes[6] = static_cast<uint8_t>(h & 0xFF);
+  return bytes;
+}
+
+// Found by the fuzz target: sequence headers of 32 x 32, 176 x 144 and
+// 176 x 16, each after an invalid end. libmpeg2's restart for a new sequence
+// freed memory it had not allocated, or converted into a stale frame.
+std::vector<uint8_t> SequenceRestarts() { return *ReadBytes(DataFile("fuzz/mpeg2-sequence-restarts.m2v")); }
+
+// Found by the fuzz target: a picture of one field in a progressive MPEG-1
+// sequence of 32 x 5. libmpeg2 decoded it into a frame of 16 rows and its
+// converter wrote past the frame's end.
+std::vector<uint8_t> FieldInProgressive() {
+  return *ReadBytes(DataFile("fuzz/mpeg2-field-picture-in-progressive-sequence.m2v"));
+}
+
 class Mpeg2DecodeFailures : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(Mpeg2DecodeFailures, LeaveNoFileAndFail) {
@@ -117,8 +151,40 @@ TEST_P(Mpeg2DecodeFailures, LeaveNoFileAndFail) {
 INSTANTIATE_TEST_SUITE_P(Inputs, Mpeg2DecodeFailures,
                          ::testing::Values(BadInput{"empty", {}}, BadInput{"garbage", Garbage()},
                                            // A sequence header and nothing after it: no picture.
-                                           BadInput{"sequence_header_only", HeadOf("pal_720x576.m2v", 12)}),
+                                           BadInput{"sequence_header_only", HeadOf("pal_720x576.m2v", 12)},
+                                           BadInput{"sequence_and_gop", kSequenceAndGop},
+                                           BadInput{"sequence_and_gop_zero_padded", Padded(kSequenceAndGop, 20016, 0x00)},
+                                           BadInput{"sequence_and_gop_ff_padded", Padded(kSequenceAndGop, 20016, 0xFF)},
+                                           // Beyond High Level: no frames of that size are made.
+                                           BadInput{"declares_4000x3000", WithSize(4000, 3000)},
+                                           BadInput{"sequence_restarts", SequenceRestarts()},
+                                           BadInput{"field_picture_in_progressive_sequence", FieldInProgressive()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The decoder itself, under the sanitizers of a sanitized build: no picture,
+// and no read through a frame libmpeg2 never filled in.
+TEST(Mpeg2Decode, NoPictureFromAStreamWithoutOne) {
+  for (const auto& stream : {kSequenceAndGop, Padded(kSequenceAndGop, 20016, 0x00), Padded(kSequenceAndGop, 20016, 0xFF),
+                             HeadOf("pal_720x576.m2v", 12), Garbage(), WithSize(4000, 3000), SequenceRestarts(),
+                             FieldInProgressive()}) {
+    EXPECT_FALSE(tools::DecodeFirstPicture(stream)) << stream.size() << " bytes";
+  }
+}
+
+// The sequence's sizes, not the macroblocks', are the picture's: 170 x 130
+// is cut out of frames of 176 x 144.
+TEST(Mpeg2Decode, PictureHasTheDeclaredSizeWithinItsMacroblocks) {
+  const auto whole = tools::DecodeFirstPicture(*ReadBytes(DataFile("small_176x144.m2v")));
+  const auto cut = tools::DecodeFirstPicture(WithSize(170, 130));
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(std::make_pair(cut->width, cut->height), std::make_pair(170, 130));
+  ASSERT_EQ(cut->bgr.size(), 170u * 130u * 3u);
+  for (int y = 0; y < 130; ++y) {
+    const auto row = whole->bgr.begin() + static_cast<std::ptrdiff_t>(y * 176 * 3);
+    ASSERT_TRUE(std::equal(row, row + 170 * 3, cut->bgr.begin() + static_cast<std::ptrdiff_t>(y * 170 * 3))) << "row " << y;
+  }
+}
 
 TEST(Mpeg2Decode, MissingInputFails) {
   TempDir dir;

@@ -108,6 +108,21 @@ TEST(XvidEncraw, ShortFrameFailsWithoutOutput) {
   EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("frame.yuv"));
 }
 
+// libxvidcore takes even sizes only; an odd one (a firmware picture may
+// declare any) ends as a failure of the program with no output, not as a
+// crash. Found by the fuzz target as a 79 x 79 frame.
+TEST(XvidEncraw, OddSizeFailsWithoutOutput) {
+  const std::pair<int, int> sizes[] = {{79, 79}, {17, 16}, {16, 17}};
+  for (const auto& [w, h] : sizes) {
+    TempDir dir;
+    dir.Write("frame.yuv", std::vector<uint8_t>(static_cast<size_t>(w + 1) * (h + 1) * 3 / 2, 0x80));
+    const auto run = RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), 8, w, h, "30", dir.File("out.m4v")));
+    EXPECT_EQ(run.status, 1) << w << "x" << h;
+    EXPECT_THAT(run.err, HasSubstr("refused")) << w << "x" << h;
+    EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("frame.yuv")) << w << "x" << h;
+  }
+}
+
 TEST(XvidEncraw, RejectsOtherCommandLines) {
   TempDir dir;
   const std::string raw = dir.Write("frame.yuv", std::vector<uint8_t>(176 * 144 * 3 / 2, 0x80));
