@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mpeg2decode/Mpeg2FirstPicture.h"
-#include "mpeg2decode/Tga.h"
+#include "common/Tga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto picture = tools::DecodeFirstPicture(std::vector<uint8_t>(data, data + size));
