@@ -10,6 +10,19 @@
 using namespace mirvane;
 using namespace mirvane::cli;
 
+namespace {
+
+// The log, grid or JSON on standard output is the command's result: when it
+// could not be written (a full disk, a closed pipe), the command failed.
+int WithOutputWritten(int status) {
+  std::cout.flush();
+  if (std::cout) return status;
+  std::cerr << "mirvane-cli: cannot write the standard output\n";
+  return kExitIoError;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Mirvane: background pictures of DVD-player firmware", "mirvane-cli"};
   app.require_subcommand(1);
@@ -34,7 +47,7 @@ int main(int argc, char** argv) {
   for (const Command& command : commands) {
     if (!command.parser->parsed()) continue;
     try {
-      return command.run();
+      return WithOutputWritten(command.run());
     } catch (const IoError& e) {
       std::cout.flush();
       std::cerr << "mirvane-cli: " << e.what() << '\n';

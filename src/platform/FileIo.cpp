@@ -52,7 +52,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  // 0666 less the umask, as any program creates a file the user asked for; work
+  // files live in the private 0700 work directory.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot create", errno);
   WriteAll(fd.get(), bytes.data(), bytes.size(), path);
   if (::close(fd.Release()) != 0)

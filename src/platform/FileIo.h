@@ -46,7 +46,8 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path)
 // byte is read, and without waiting for a FIFO's writer).
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
-// Creates (or truncates) the file and writes the bytes. Throws IoError.
+// Creates (or truncates) the file and writes the bytes; a new file gets mode
+// 0666 less the umask. Throws IoError.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 bool FileExists(const std::string& path);

@@ -58,6 +58,17 @@ TEST_F(AnalyzeCommandTest, PrintsTheLogOfTheWholeAnalysis) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
+TEST_F(AnalyzeCommandTest, AnOutputThatCannotBeWrittenIsAnInputOutputError) {
+  const std::string fw = files.Write("fw.bin", FlashFirmware());
+  for (const char* form : {"", "--grid", "--json"}) {
+    const std::string command = "exec '" + std::string(MIRVANE_BUILD_DIR) + "/mirvane-cli' analyze '" + fw + "' " + form + " > /dev/full";
+    auto r = test::RunProgram("/bin/sh", {"-c", command}, "", {{"TMP", tmp.path()}});
+    EXPECT_EQ(r.status, 4) << form;
+    EXPECT_THAT(r.err, HasSubstr("cannot write the standard output")) << form;
+  }
+  EXPECT_TRUE(TmpIsEmpty());
+}
+
 TEST_F(AnalyzeCommandTest, ByteSwappedFirmwareIsOnlyRead) {
   const Bytes swapped = test::Swapped(FlashFirmware());
   const std::string path = files.Write("fw.bin", swapped);

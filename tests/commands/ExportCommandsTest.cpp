@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,18 @@ TEST_F(ExportCommandsTest, SaveVideoWritesTheStreamOfTheChosenFirmwareFile) {
   }
   EXPECT_THAT(window.log, ElementsAre("Original videostream #1 saved.", "Original videostream #2 saved.",
                                       "Original videostream #1 saved.", "Original videostream #2 saved."));
+}
+
+TEST_F(ExportCommandsTest, SavedStreamsGetTheUsualPermissions) {
+  // 0666 less the umask, as any program's new file; never the private 0600.
+  const mode_t old_mask = ::umask(022);
+  UseFirmware("fw.bin", false);
+  window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
+  EXPECT_TRUE(SavePictureStream(session, window));
+  ::umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(files.File("a.m2v").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(ExportCommandsTest, SaveVideoOfAMissingFirmwareFileIsAnErrorBeforeTheDialog) {
