@@ -99,6 +99,8 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   // Held from before the first question to after the commit: another
   // replacement of the same file waits or is refused, never interleaves.
   const std::unique_ptr<FileLock> lock = files.Lock(targets.firmware);
+  // What an earlier replacement killed half-way left beside the file.
+  files.RemoveLeftovers(targets.firmware);
   CheckSourceFile(files, session.source.Path, firmware.Identity.size);
 
   Placement placement = Placement::InPlace;

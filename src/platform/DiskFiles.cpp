@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <signal.h>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -109,8 +111,21 @@ std::string DiskFiles::WritablePath(const std::string& path) {
   return real;
 }
 
+namespace {
+
+// The files a commit makes beside `target` are hidden and name the process
+// that made them: ".NAME.mirvane-PID-" and six random characters. A run
+// killed half-way leaves them; a later one knows them by that name.
+std::string SideFilePrefix(const std::string& target) { return "." + BaseName(target) + ".mirvane-"; }
+
+std::string SideFilePattern(const std::string& target) {
+  return DirectoryOf(target) + "/" + SideFilePrefix(target) + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+}  // namespace
+
 std::string DiskFiles::WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) {
-  std::string temp = DirectoryOf(target) + "/." + BaseName(target) + ".XXXXXX";
+  std::string temp = SideFilePattern(target);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw SystemIoError(target, std::nullopt, "cannot create a temporary file beside it", errno);
   auto fail = [&](const std::string& what, int error) {
@@ -146,7 +161,7 @@ std::string DiskFiles::KeepCopy(const std::string& path) {
   // A second link costs nothing and keeps the old content as long as nobody
   // writes into the file itself, which a commit never does. The name comes
   // from a placeholder made (and at once removed) for its uniqueness.
-  std::string copy = DirectoryOf(path) + "/." + BaseName(path) + ".XXXXXX";
+  std::string copy = SideFilePattern(path);
   const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);
@@ -154,6 +169,26 @@ std::string DiskFiles::KeepCopy(const std::string& path) {
     if (::link(path.c_str(), copy.c_str()) == 0) return copy;
   }
   return WriteTemporary(path, Read(path));
+}
+
+void DiskFiles::RemoveLeftovers(const std::string& target) noexcept {
+  const std::string dir = DirectoryOf(target);
+  const std::string prefix = SideFilePrefix(target);
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // PID, "-", then exactly the six characters mkostemp chose.
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || name.size() != dash + 7) continue;
+    const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0 || !(::kill(pid, 0) == -1 && errno == ESRCH)) continue;  // its program still runs
+    ::unlink((dir + "/" + name).c_str());
+  }
+  ::closedir(listing);
 }
 
 void DiskFiles::Rename(const std::string& from, const std::string& to) {

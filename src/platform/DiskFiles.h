@@ -19,6 +19,7 @@ class DiskFiles : public Files {
   std::string WritablePath(const std::string& path) override;
   std::string WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) override;
   std::string KeepCopy(const std::string& path) override;
+  void RemoveLeftovers(const std::string& target) noexcept override;
   void Rename(const std::string& from, const std::string& to) override;
   void RenameNew(const std::string& from, const std::string& to) override;
 

@@ -62,6 +62,11 @@ class Files {
   // (a second link to it where the file system allows); returns its path.
   virtual std::string KeepCopy(const std::string& path) = 0;
 
+  // Removes the files a replacement of `target` left beside it when its
+  // program ended before it could (they name the process that made them, and
+  // only those of processes that no longer exist go). Never fails.
+  virtual void RemoveLeftovers(const std::string& target) noexcept = 0;
+
   // Renames `from` over `to` in one step.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 

@@ -6,6 +6,7 @@
 #include "platform/DiskFiles.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -157,6 +158,53 @@ TEST(DiskFilesTest, StatusTellsFilesApartAndCountsLinks) {
   EXPECT_EQ(sa->identity.size, 3);
   EXPECT_TRUE(files.Status(dir.path())->directory);
   EXPECT_FALSE(files.Status(dir.File("none")));
+}
+
+}  // namespace
+}  // namespace mirvane
+
+namespace mirvane {
+namespace {
+
+// A process id that no longer runs: a child that has ended and been reaped.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(RemoveLeftoversTest, OnlyTheSideFilesOfEndedRunsOfThisFileGo) {
+  TempDir dir;
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(::getpid());
+  const std::vector<std::string> gone = {".fw.bin.mirvane-" + dead + "-a1B2c3"};
+  const std::vector<std::string> kept = {
+      ".fw.bin.mirvane-" + alive + "-a1B2c3",     // a run that still works on it
+      ".other.bin.mirvane-" + dead + "-a1B2c3",   // another firmware's
+      ".fw.bin.mirvane-" + dead + "-a1B2c3x",     // not the name a commit makes
+      ".fw.bin.mirvane--a1B2c3",                  // no process
+      ".fw.bin.XXXXXX",                           // anybody else's
+      "fw.bin",
+  };
+  for (const std::string& name : gone) dir.Write(name, {1});
+  for (const std::string& name : kept) dir.Write(name, {1});
+  DiskFiles files;
+  files.RemoveLeftovers(dir.File("fw.bin"));
+  for (const std::string& name : gone) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+}
+
+TEST(RemoveLeftoversTest, TheSideFilesOfACommitCarryTheRunsName) {
+  TempDir dir;
+  const std::string target = dir.Write("fw.bin", {1, 2, 3});
+  DiskFiles files;
+  const std::string temp = files.WriteTemporary(target, {4, 5});
+  EXPECT_THAT(temp, ::testing::StartsWith(dir.File(".fw.bin.mirvane-" + std::to_string(::getpid()) + "-")));
+  files.RemoveLeftovers(target);
+  EXPECT_TRUE(std::filesystem::exists(temp)) << "this run is alive";
+  files.Remove(temp);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ReplaceFixture.h"
 #include "commands/ChooseReplacement.h"
 #include "firmware/AnalyseFirmware.h"
@@ -266,6 +269,18 @@ TEST_F(ReplaceGuardTest, AStreamThatWouldPassTheEndOfTheFileIsRefusedEvenForced)
     EXPECT_EQ(FirmwareBytes(), original);
     EXPECT_FALSE(std::filesystem::exists(Backup()));
   }
+}
+
+TEST_F(ReplaceGuardTest, WhatAKilledRunLeftBesideTheFileGoesWithTheNextReplacement) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  const std::string leftover = files.Write(".fw.bin.mirvane-" + std::to_string(child) + "-Q7w2Zx", f.fw.bytes());
+  Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 3000));
+  ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 TEST_F(ReplaceGuardTest, TheOriginalIsKeptOnceBesideTheFile) {
