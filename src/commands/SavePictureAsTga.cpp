@@ -1,7 +1,5 @@
 #include "commands/SavePictureAsTga.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "commands/OutputFile.h"
@@ -13,30 +11,6 @@
 #include "platform/WorkDir.h"
 
 namespace mirvane {
-namespace {
-
-// What tells a file written anew from one left as it was: its identity, size
-// and modification time.
-struct FileStamp {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  timespec modified;
-};
-
-// Nothing when there is no file.
-std::optional<FileStamp> Stamp(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-}
-
-bool SameFile(const FileStamp& a, const FileStamp& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
-}
-
-}  // namespace
 
 bool SavePictureAsTga(const Session& session, Window& window) {
   const FirmwareState& state = session.firmware;
@@ -55,10 +29,10 @@ bool SavePictureAsTga(const Session& session, Window& window) {
   const std::string tga = *path + ".tga";
   CheckOutputFile(files, *path, state.FirmwarePath);
   CheckOutputFile(files, tga, state.FirmwarePath);
-  const auto before = Stamp(tga);
+  const std::optional<FileStatus> before = files.Status(tga);
   DecodeToTga(session.runner, window, picture.Kind, stream, *path);
-  const auto after = Stamp(tga);
-  if (!after || (before && SameFile(*before, *after))) {
+  const std::optional<FileStatus> after = files.Status(tga);
+  if (!after || (before && before->identity == after->identity)) {
     window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);
     return false;
   }
