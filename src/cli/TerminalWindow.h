@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/Window.h"
+#include "platform/StopSignals.h"
 
 namespace mirvane::cli {
 
@@ -30,6 +31,8 @@ class TerminalWindow : public Window {
   void Log(const std::string& line) override;
   void Progress(int) override {}
   void Idle() override {}
+  // A terminal cancels with a stop signal (Ctrl+C, a closed pipe, ...).
+  bool CancelRequested() override { return CaughtStopSignal() != 0; }
   void SetPanelText(Panel, const std::string&) override {}
   void SetEnabled(Control, bool) override {}
   void SetGridRowCount(int rows) override;

@@ -35,6 +35,7 @@ class AnalysisPresenter : public AnalysisListener {
   void Log(const std::string& line) override { window_.Log(line); }
   void Progress(int percent) override { window_.Progress(percent); }
   void Idle() override { window_.Idle(); }
+  bool CancelRequested() override { return window_.CancelRequested(); }
   void FirmwareOpened(const std::string& name) override;
   void SearchStarted() override;
   void PictureFound(int row, const PictureRecord& record) override;

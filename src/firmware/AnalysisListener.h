@@ -26,6 +26,7 @@ class NullAnalysisListener : public AnalysisListener {
   void Log(const std::string&) override {}
   void Progress(int) override {}
   void Idle() override {}
+  bool CancelRequested() override { return false; }
   void FirmwareOpened(const std::string&) override {}
   void SearchStarted() override {}
   void PictureFound(int, const PictureRecord&) override {}

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include "gui/FileFilter.h"
+#include "platform/StopSignals.h"
 #include "gui/PreviewWindow.h"
 
 namespace mirvane::qt {
@@ -81,6 +82,8 @@ void QtWindow::Progress(int percent) {
 }
 
 void QtWindow::Idle() { QCoreApplication::processEvents(); }
+
+bool QtWindow::CancelRequested() { return cancel_requested_ || CaughtStopSignal() != 0; }
 
 QString QtWindow::StartFolder(Dialog dialog) const {
   auto it = last_paths_.find(dialog);

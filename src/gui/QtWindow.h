@@ -28,6 +28,11 @@ class QtWindow : public Window {
   void Log(const std::string& line) override;
   void Progress(int percent) override;
   void Idle() override;
+  // Cancel, Escape, an agreed close or a stop signal; cleared when a command
+  // starts.
+  bool CancelRequested() override;
+  void RequestCancel() { cancel_requested_ = true; }
+  void ClearCancel() { cancel_requested_ = false; }
   void SetPanelText(Panel panel, const std::string& text) override;
   void SetEnabled(Control control, bool enabled) override;
   void SetGridRowCount(int rows) override;
@@ -52,6 +57,7 @@ class QtWindow : public Window {
   std::map<Dialog, QString> last_paths_;
   QString last_folder_;
   std::map<Dialog, QString> preanswers_;
+  bool cancel_requested_ = false;
 };
 
 }  // namespace mirvane::qt

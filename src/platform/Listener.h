@@ -16,6 +16,10 @@ class Listener {
   // 0..100.
   virtual void Progress(int percent) = 0;
   virtual void Idle() = 0;
+  // Whether the user (or a stop signal) has asked to end the running work.
+  // Long work asks at its idle moments and ends with Cancelled; it must ask
+  // only where ending leaves nothing half-done.
+  virtual bool CancelRequested() = 0;
 };
 
 // Reports nowhere: for callers that only want the result.
@@ -24,6 +28,7 @@ class NullListener : public Listener {
   void Log(const std::string&) override {}
   void Progress(int) override {}
   void Idle() override {}
+  bool CancelRequested() override { return false; }
 };
 
 }  // namespace mirvane

@@ -30,9 +30,12 @@ struct StageResult {
   // The last few lines the program wrote to its standard error (at most
   // three, about 1 KB in all), for the log when it failed.
   std::vector<std::string> error_lines;
+  // Still running at the time limit, and ended for it.
+  bool timed_out = false;
 
-  // Started and exited with status 0: only then is its output worth a look.
-  bool Succeeded() const { return started && exit_status == 0; }
+  // Started and exited with status 0 in time: only then is its output worth
+  // a look.
+  bool Succeeded() const { return started && exit_status == 0 && !timed_out; }
 };
 
 // Runs the external programs: every stage started, each one's standard
@@ -46,6 +49,11 @@ struct StageResult {
 // nothing: the stage after it reads end-of-file, the one before it writes
 // into a closed pipe. A redirection file that cannot be opened is an IoError,
 // thrown before any stage starts.
+//
+// The programs are ended (SIGTERM, then SIGKILL after a short grace) when
+// the listener asks to cancel, and then Run throws Cancelled; and when they
+// run past the runner's time limit, and then the stages still running count
+// as timed out and the log says so.
 class PipelineRunner {
  public:
   virtual ~PipelineRunner() = default;

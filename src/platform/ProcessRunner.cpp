@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "platform/Cancellation.h"
 #include "platform/FileIo.h"
 #include "platform/IoError.h"
 #include "platform/OutputTail.h"
@@ -26,6 +28,9 @@ namespace {
 // How long the listener waits at most between two idle moments
 // while programs run.
 constexpr int kEventIntervalMs = 50;
+
+// How long an ended program gets to go after SIGTERM before SIGKILL.
+constexpr auto kGrace = std::chrono::milliseconds(500);
 
 // Every descriptor handed to a child is close-on-exec and lies above the
 // standard three, so placing one of them on 0, 1 or 2 in the child never
@@ -61,8 +66,9 @@ Pipe MakePipe(const std::string& between) {
 }
 
 // Starts one program with the given standard descriptors and nothing else
-// open; its signal mask is cleared and every signal has its default action,
-// so that a write into a closed pipe ends it as it would in a shell.
+// open, as the leader of a new process group; its signal mask is cleared and
+// every signal has its default action, so that a write into a closed pipe
+// ends it as it would in a shell.
 // Returns 0 or the error number; glibc reports a failed exec here too.
 int Spawn(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
           pid_t& pid) {
@@ -85,7 +91,8 @@ int Spawn(const std::string& path, const std::vector<std::string>& args, int in,
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
@@ -146,14 +153,38 @@ bool Reap(const Running& child, StageResult& result) {
   return true;
 }
 
+// Ends the children still running: SIGTERM to each one's process group,
+// SIGKILL to those still there after the grace. Returns once all are reaped.
+void EndAll(std::vector<Running>& running, std::vector<StageResult>& results) {
+  for (const Running& child : running) ::kill(-child.pid, SIGTERM);
+  const auto kill_at = std::chrono::steady_clock::now() + kGrace;
+  bool killed = false;
+  while (!running.empty()) {
+    for (size_t k = running.size(); k-- > 0;) {
+      if (Reap(running[k], results[running[k].stage])) running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    if (running.empty()) break;
+    if (!killed && std::chrono::steady_clock::now() >= kill_at) {
+      for (const Running& child : running) ::kill(-child.pid, SIGKILL);
+      killed = true;
+    }
+    ::usleep(10 * 1000);
+  }
+}
+
 // Waits for every child, with an idle moment for the listener at least every
 // kEventIntervalMs. A child's pidfd wakes the wait the moment it ends, and
 // its standard-error pipe whenever it writes there, so a program that writes
 // much to standard error never blocks on a full pipe. Once every child has
 // ended, what their pipes still hold is read without waiting: a descendant
-// that keeps a pipe open does not hold the run up.
-void WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers, std::vector<StageResult>& results,
-                Listener& listener) {
+// that keeps a pipe open does not hold the run up. True when the listener
+// asked to cancel and the children were ended for it.
+bool WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers, std::vector<StageResult>& results,
+                Listener& listener, const std::vector<Stage>& pipeline, int time_limit_seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      time_limit_seconds > 0 ? Clock::now() + std::chrono::seconds(time_limit_seconds) : Clock::time_point::max();
+  bool cancelled = false;
   while (!running.empty()) {
     std::vector<pollfd> fds;
     for (const Running& child : running) fds.push_back({child.pidfd.get(), POLLIN, 0});
@@ -165,7 +196,19 @@ void WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers,
     for (size_t k = running.size(); k-- > 0;) {
       if (Reap(running[k], results[running[k].stage])) running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     }
+    if (running.empty()) break;
     if (ready == 0) listener.Idle();
+    if (listener.CancelRequested()) {
+      cancelled = true;
+      EndAll(running, results);
+    } else if (Clock::now() >= deadline) {
+      for (const Running& child : running) {
+        results[child.stage].timed_out = true;
+        listener.Log(pipeline[child.stage].program + " did not finish within " + std::to_string(time_limit_seconds) +
+                     " s: it was ended");
+      }
+      EndAll(running, results);
+    }
   }
   for (ErrorReader& reader : readers) {
     // What the ended programs left is finite; a bound still guards against a
@@ -175,6 +218,7 @@ void WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers,
     reader.fd.Reset();
     results[reader.stage].error_lines = reader.tail.Lines();
   }
+  return cancelled;
 }
 
 }  // namespace
@@ -189,6 +233,7 @@ std::vector<StageResult> ProcessRunner::Run(const std::vector<Stage>& pipeline, 
   const size_t n = pipeline.size();
   std::vector<StageResult> results(n);
   if (n == 0) return results;
+  ThrowIfCancelled(listener);
 
   // Everything that can fail before a program starts is opened first, so
   // that a failure never leaves a half-started pipeline behind.
@@ -233,7 +278,7 @@ std::vector<StageResult> ProcessRunner::Run(const std::vector<Stage>& pipeline, 
     readers.push_back({i, std::move(errors[i].read), {}});
   }
   null.Reset();
-  WaitForAll(std::move(running), readers, results, listener);
+  if (WaitForAll(std::move(running), readers, results, listener, pipeline, time_limit_seconds_)) throw Cancelled();
   return results;
 }
 

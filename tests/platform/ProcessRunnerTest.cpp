@@ -6,11 +6,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDir.h"
@@ -176,6 +182,69 @@ TEST_F(ProcessRunnerTest, EachStageKeepsTheEndOfItsStandardError) {
   EXPECT_EQ(results[0].exit_status, 128 + 9);
   EXPECT_THAT(results[0].error_lines, ElementsAre("about to go"));
   EXPECT_THAT(window.log, IsEmpty()) << "standard error reaches the log only through the caller";
+}
+
+// Whether a process has ended (a zombie not yet reaped by its new parent
+// counts as ended); waits a little for the reaping.
+bool Ended(pid_t pid) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+pid_t ReadPid(const test::TempDir& files, const std::string& name) {
+  std::ifstream in(files.File(name));
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A program that starts a child of its own and waits for it; with `stubborn`
+// both ignore SIGTERM, so only SIGKILL ends them.
+void Hanging(const test::TempDir& tools, const test::TempDir& files, const std::string& name, bool stubborn) {
+  Script(tools, name,
+         std::string(stubborn ? "trap '' TERM\n" : "") + "sleep 100 &\necho $! > " + files.File(name + ".pid") +
+             "\nwait\n");
+}
+
+TEST_F(ProcessRunnerTest, ProgramsPastTheTimeLimitAreEndedWithWhatTheyStarted) {
+  for (const bool stubborn : {false, true}) {
+    const std::string name = stubborn ? "stubborn" : "hanging";
+    Hanging(tools, files, name, stubborn);
+    window.log.clear();
+    const auto results = ProcessRunner(tools.path(), 1).Run({{"printf", {"x"}}, {name, {}}}, {}, window);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].Succeeded()) << "a stage that ended in time keeps its result";
+    EXPECT_FALSE(results[0].timed_out);
+    EXPECT_TRUE(results[1].timed_out) << name;
+    EXPECT_FALSE(results[1].Succeeded()) << name;
+    EXPECT_THAT(window.log, ElementsAre(name + " did not finish within 1 s: it was ended"));
+    const pid_t child = ReadPid(files, name + ".pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(Ended(child)) << "the program's own child is ended with it (" << name << ")";
+  }
+}
+
+TEST_F(ProcessRunnerTest, CancelEndsTheProgramsAndThrows) {
+  Hanging(tools, files, "stubborn", true);
+  window.cancel_when = [&] {
+    std::error_code error;
+    return std::filesystem::file_size(files.File("stubborn.pid"), error) > 0 && !error;
+  };
+  // No time limit: only the cancel can end it.
+  EXPECT_THROW(ProcessRunner(tools.path(), 0).Run({{"stubborn", {}}, {"cat", {}}}, {}, window), Cancelled);
+  const pid_t child = ReadPid(files, "stubborn.pid");
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(Ended(child));
+
+  // Asked before the run: nothing starts.
+  const std::string marker = files.File("marker");
+  EXPECT_THROW(Run({{"touch", {marker}}}), Cancelled);
+  EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(ProcessRunnerTest, EmptyPipelineRunsNothing) { EXPECT_THAT(Run({}), IsEmpty()); }

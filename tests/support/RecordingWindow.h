@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ class RecordingWindow : public Window {
   std::map<Dialog, std::pair<std::string, std::string>> dialogs_shown;
   std::vector<PreviewPicture> previews;    // in the order they were shown
   std::vector<std::string> opened_files;   // handed to the desktop
+  // When the user asks to cancel, as a click on Cancel while the work runs
+  // would: never unless set.
+  std::function<bool()> cancel_when;
+  int idles = 0;
 
   // The grid row's five cells joined by a TAB.
   std::string Row(int row) const;
@@ -54,7 +59,8 @@ class RecordingWindow : public Window {
 
   void Log(const std::string& line) override { log.push_back(line); }
   void Progress(int percent) override { progress.push_back(percent); }
-  void Idle() override {}
+  void Idle() override { ++idles; }
+  bool CancelRequested() override { return cancel_when && cancel_when(); }
   void SetPanelText(Panel panel, const std::string& text) override { panels[panel] = text; }
   void SetEnabled(Control control, bool on) override { enabled[control] = on; }
   void SetGridRowCount(int rows) override { grid_rows = rows; }
