@@ -21,9 +21,10 @@ Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
   auto* grid = sub->add_flag("--grid", o->grid, "Print the grid rows (cells joined by a TAB)");
   sub->add_flag("--json", o->json, "Print the firmware state and the pictures as JSON")->excludes(grid);
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
+  AddTimeoutOption(*sub, global);
 
   return {sub, [o, &global] {
-            CliSession cli(global.tools_dir, !o->grid && !o->json);
+            CliSession cli(global.tools_dir, global.time_limit_seconds, !o->grid && !o->json);
             cli.Analyse(o->firmware);
             if (o->json) {
               std::cout << AnalyzeJson(cli.session().firmware).dump(2) << '\n';

@@ -6,7 +6,8 @@
 
 namespace mirvane::cli {
 
-CliSession::CliSession(const std::string& tools_dir, bool print_log) : disk_(tools_dir), window_(print_log) {}
+CliSession::CliSession(const std::string& tools_dir, int time_limit_seconds, bool print_log)
+    : disk_(tools_dir, time_limit_seconds), window_(print_log) {}
 
 void CliSession::Analyse(const std::string& firmware) {
   window_.AnswerDialog(Dialog::OpenFirmware, firmware);

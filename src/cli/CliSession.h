@@ -13,13 +13,14 @@ enum ExitStatus {
   kExitNoResult = 1,  // declined, a validation or conversion failure, a cancelled choice
   kExitUsage = 2,
   kExitIoError = 4,   // a file could not be read or written (also any unexpected failure)
+  kExitSignal = 128,  // + N: ended by stop signal N (work files removed, firmware untouched)
 };
 
 // One run of a command: the session as the window would hold it, on the real
 // system, and the terminal standing in for the window.
 class CliSession {
  public:
-  CliSession(const std::string& tools_dir, bool print_log);
+  CliSession(const std::string& tools_dir, int time_limit_seconds, bool print_log);
 
   Session& session() { return disk_.session(); }
   TerminalWindow& window() { return window_; }

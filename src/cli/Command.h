@@ -5,11 +5,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/ProcessRunner.h"
+
 namespace mirvane::cli {
 
 // Options every command takes.
 struct GlobalOptions {
   std::string tools_dir;  // --tools DIR: where the external programs are
+  // --timeout SECONDS: each external program's time limit; 0 = none.
+  int time_limit_seconds = ProcessRunner::kDefaultTimeLimitSeconds;
+  // Set once a replacement has committed the firmware: a stop signal after
+  // that no longer undoes anything, so it no longer decides the exit status.
+  bool firmware_written = false;
 };
 
 // One subcommand of mirvane-cli: its parser and what runs when it was given.
@@ -18,6 +25,9 @@ struct Command {
   CLI::App* parser = nullptr;
   std::function<int()> run;
 };
+
+// --timeout SECONDS on a subcommand.
+void AddTimeoutOption(CLI::App& sub, GlobalOptions& global);
 
 // Each command adds its subcommand to the program's parser.
 Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global);

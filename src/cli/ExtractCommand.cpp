@@ -20,9 +20,10 @@ Command AddExtractCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--picture", o->picture, "Grid row of the picture (from 1)")->required();
   sub->add_option("--output", o->output, "The MPEG file to write")->required();
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
+  AddTimeoutOption(*sub, global);
 
   return {sub, [o, &global] {
-            CliSession cli(global.tools_dir, true);
+            CliSession cli(global.tools_dir, global.time_limit_seconds, true);
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
             cli.window().AnswerDialog(Dialog::SaveVideo, o->output);

@@ -60,9 +60,10 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_flag("--hmirror", o->hmirror, "Mirror horizontally");
   sub->add_flag("--vmirror", o->vmirror, "Mirror vertically");
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
+  AddTimeoutOption(*sub, global);
 
   return {sub, [o, &global] {
-            CliSession cli(global.tools_dir, true);
+            CliSession cli(global.tools_dir, global.time_limit_seconds, true);
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
 
@@ -77,6 +78,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
             window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             const ReplaceOutcome outcome = ReplacePicture(session, window);
+            global.firmware_written = outcome == ReplaceOutcome::Replaced;
             return static_cast<int>(outcome == ReplaceOutcome::Replaced ? kExitDone : kExitNoResult);
           }};
 }

@@ -19,9 +19,11 @@ std::string ResolveToolsDir(const std::string& given);
 // the object), the disk's files and the programs of the tools directory.
 class DiskSession {
  public:
-  // `tools_dir` as the user gave it; see ResolveToolsDir.
-  explicit DiskSession(const std::string& tools_dir)
-      : runner_(ResolveToolsDir(tools_dir)), session_(files_, runner_, work_dir_.path()) {}
+  // `tools_dir` as the user gave it; see ResolveToolsDir. Each external
+  // program runs at most `time_limit_seconds` (0: no limit).
+  explicit DiskSession(const std::string& tools_dir,
+                       int time_limit_seconds = ProcessRunner::kDefaultTimeLimitSeconds)
+      : runner_(ResolveToolsDir(tools_dir), time_limit_seconds), session_(files_, runner_, work_dir_.path()) {}
 
   Session& session() { return session_; }
   const std::string& tools_dir() const { return runner_.tools_dir(); }

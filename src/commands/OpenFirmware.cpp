@@ -2,7 +2,9 @@
 
 #include "commands/Presentation.h"
 #include "firmware/AnalyseFirmware.h"
+#include "firmware/FirmwareImage.h"
 #include "platform/IoError.h"
+#include "platform/Paths.h"
 
 namespace mirvane {
 
@@ -17,9 +19,12 @@ void OpenFirmware(Session& session, Window& window) {
   AnalysisPresenter presenter(window);
   try {
     AnalyseFirmware(session.firmware, presenter, session.files, *path, session.work_dir);
-  } catch (const IoError&) {
-    session.firmware.PicturesFound = false;
-    ShowAnalysisFailed(window);
+  } catch (const FirmwareFormatError& e) {
+    ForgetAnalysis(session, window);
+    throw e.WithSummary(BaseName(*path) + " does not look like a DVD-player firmware: " + e.PlainReason() + ".");
+  } catch (...) {
+    // A failed read or a cancel: what the grid shows so far is not the file's.
+    ForgetAnalysis(session, window);
     throw;
   }
   ShowAnalysisDone(window, session);

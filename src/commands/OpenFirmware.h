@@ -11,10 +11,12 @@ inline constexpr const char* kFirmwareFilter =
 // "Open Firmware file": asks for the firmware and analyses it. A cancelled
 // dialog only sets "Open Image file" from PicturesFound.
 //
-// When the analysis fails with an input/output error, the controls that act
-// on the picture table ("Open Image file", "Replace Image") are disabled
-// before the error goes on: the table no longer describes the file now named
-// by FirmwarePath, and a replacement through it would write a stale layout.
+// When the analysis fails (an input/output error, a file that is not a
+// firmware, a cancel), the analysis is forgotten (ForgetAnalysis) before the
+// error goes on: the table no longer describes the file now named by
+// FirmwarePath, and a replacement through it would write a stale layout. A
+// file whose contents do not hold together is told first in one plain
+// sentence ("NAME does not look like a DVD-player firmware: ...").
 void OpenFirmware(Session& session, Window& window);
 
 }  // namespace mirvane

@@ -16,7 +16,14 @@ void ShowAnalysisDone(Window& window, const Session& session) {
   window.SetEnabled(Control::OpenImageButton, found);
 }
 
-void ShowAnalysisFailed(Window& window) {
+void ForgetAnalysis(Session& session, Window& window) {
+  const std::string path = session.firmware.FirmwarePath;
+  session.firmware = FirmwareState{};
+  session.firmware.FirmwarePath = path;
+  session.selected = 0;
+  window.SetGridRowCount(2);
+  for (int column = 0; column < kGridColumns; ++column) window.SetGridCell(column, 1, "");
+  window.SetEnabled(Control::PictureGrid, false);
   EnableReplace(window, false);
   window.SetEnabled(Control::OpenImageButton, false);
 }

@@ -17,9 +17,11 @@ void EnableReplace(Window& window, bool enable);
 // pictures were found, "Replace Image" whether a source is also chosen.
 void ShowAnalysisDone(Window& window, const Session& session);
 
-// After a failed analysis: the table no longer describes the file now named
-// by FirmwarePath, so nothing that acts on it stays enabled.
-void ShowAnalysisFailed(Window& window);
+// After a failed or cancelled analysis: the table no longer describes the
+// file now named by FirmwarePath, so the state is emptied (no pictures, no
+// unoccupied area), the grid cleared, and nothing that acts on it stays
+// enabled.
+void ForgetAnalysis(Session& session, Window& window);
 
 // After a replacement source was accepted: the colour and orientation options
 // apply to a JPEG only.

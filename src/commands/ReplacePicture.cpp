@@ -11,6 +11,7 @@
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
+#include "commands/FollowReplacedPicture.h"
 #include "commands/SourceFile.h"
 #include "replace/ApplyReplacement.h"
 #include "replace/Overrun.h"
@@ -128,12 +129,13 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   const ReplacementDone done =
       ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup, files);
 
-  session.firmware.FreeSpaceAddr = done.free_space.Addr;
-  session.firmware.FreeSpaceSize = done.free_space.Size;
-  session.firmware.Identity = done.identity;
   for (const std::string& line : done.log) window.Log(line);
   window.Log("All operations completed successfully!");
-  window.ShowMessage("Completed! Old picture is replaced with the new!", "Completed!", MessageIcon::Information);
+  const std::vector<std::string> where =
+      FollowReplacedPicture(session, window, done.written, static_cast<int64_t>(stream.size()));
+  for (const std::string& line : where) window.Log(line);
+  window.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.at(0) + "\r" + where.at(1),
+                     "Completed!", MessageIcon::Information);
   return ReplaceOutcome::Replaced;
 }
 

@@ -28,7 +28,10 @@ enum class ReplaceOutcome {
 // that was analysed and keeps the original as NAME.orig unless
 // options.keep_backup is off. An IoError at any step leaves every file and
 // the unoccupied area as they were. The log lines of the write appear once it
-// is committed.
+// is committed; then the firmware is analysed again and the selection
+// follows the picture to its new place (FollowReplacedPicture), and the
+// completion box tells where it lies. A cancel (Cancelled) can come only
+// before the commit.
 ReplaceOutcome ReplacePicture(Session& session, Window& window);
 
 }  // namespace mirvane

@@ -43,6 +43,8 @@ class Window : public Listener {
   virtual void SetGridRowCount(int rows) = 0;
   // Columns 0..4, rows from 1.
   virtual void SetGridCell(int column, int row, const std::string& text) = 0;
+  // Makes picture row `row` (from 1) the selected one, as a click on it would.
+  virtual void SelectGridRow(int row) = 0;
 
   // Filters use the "Description|patterns|Description|patterns" form.
   // Returns the chosen path, or nothing when the user cancelled.

@@ -8,9 +8,23 @@
 
 namespace mirvane {
 
+// A read of the firmware's contents that lies outside the file: its
+// structures do not hold together, so it is not a firmware we can read.
+class FirmwareFormatError : public IoError {
+ public:
+  FirmwareFormatError(const std::string& file, int64_t offset, const std::string& reason, int64_t file_size)
+      : IoError(file, offset, reason), file_size_(file_size) {}
+
+  // Why the file is not a readable firmware, in plain words ("it is empty").
+  std::string PlainReason() const;
+
+ private:
+  int64_t file_size_;
+};
+
 // The normalised firmware bytes held in memory, read with the same failures
 // as reading the file byte by byte: a read that would pass the end of the file
-// (or start before it) throws IoError at the first byte that cannot be read.
+// (or start before it) throws FirmwareFormatError at the first byte that cannot be read.
 class FirmwareImage {
  public:
   FirmwareImage(std::string file, std::vector<uint8_t> bytes)

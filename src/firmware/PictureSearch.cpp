@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "firmware/ByteSearch.h"
+#include "platform/Cancellation.h"
 #include "firmware/Mpeg2Discovery.h"
 #include "firmware/Mpeg4Discovery.h"
 #include "firmware/PictureScan.h"
@@ -45,6 +46,8 @@ class Progress {
     next_ = pos + step_;
     listener_.Progress(static_cast<int>(std::lround(static_cast<double>(pos) * 100.0 / static_cast<double>(size_))));
     listener_.Idle();
+    // The search only reads: ending it here leaves nothing half-done.
+    ThrowIfCancelled(listener_);
   }
 
  private:

@@ -98,6 +98,10 @@ std::optional<std::string> QtWindow::Confirmed(Dialog dialog, const std::optiona
   return LocalPath(*path);
 }
 
+void QtWindow::SelectGridRow(int row) {
+  if (row >= 1 && row <= controls_.grid->rowCount()) controls_.grid->setCurrentCell(row - 1, 0);
+}
+
 std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
   if (auto pre = preanswers_.find(dialog); pre != preanswers_.end()) {
     const QString path = pre->second;

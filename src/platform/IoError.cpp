@@ -22,6 +22,13 @@ IoError::IoError(std::string file, std::optional<int64_t> offset, std::string re
       offset_(offset),
       reason_(std::move(reason)) {}
 
+IoError::IoError(const std::string& message, const IoError& detail)
+    : std::runtime_error(message), file_(detail.file_), offset_(detail.offset_), reason_(detail.reason_) {}
+
+IoError IoError::WithSummary(const std::string& summary) const {
+  return IoError(summary + "\n\n" + what(), *this);
+}
+
 IoError SystemIoError(const std::string& file, std::optional<int64_t> offset,
                       const std::string& what, int errno_value) {
   return IoError(file, offset, what + ": " + std::strerror(errno_value));

@@ -14,6 +14,10 @@ class IoError : public std::runtime_error {
  public:
   IoError(std::string file, std::optional<int64_t> offset, std::string reason);
 
+  // The same error, told first in one plain sentence for the user and then
+  // in its technical detail (file, offset, reason) after a blank line.
+  IoError WithSummary(const std::string& summary) const;
+
   const std::string& file() const { return file_; }
   const std::optional<int64_t>& offset() const { return offset_; }
   const std::string& reason() const { return reason_; }
@@ -22,6 +26,8 @@ class IoError : public std::runtime_error {
   std::string file_;
   std::optional<int64_t> offset_;
   std::string reason_;
+
+  IoError(const std::string& message, const IoError& detail);
 };
 
 // IoError for a failed system call: the reason is strerror(errno_value).

@@ -55,9 +55,9 @@ ReplacementDone ApplyReplacement(const FirmwareState& state, const PictureRecord
   const std::string& target_path = swapped ? targets.working_copy : targets.firmware;
   if (swapped) std::vector<uint8_t>().swap(original);
   WriteTarget target(target_path, swapped ? files.Read(target_path) : std::move(original));
-  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}};
-  const StreamWritten written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
-  RewriteReference(target, placement, picture, written, state.FlashSegmentBase, done.free_space, done.log);
+  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}};
+  done.written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
+  RewriteReference(target, placement, picture, done.written, state.FlashSegmentBase, done.free_space, done.log);
   done.log.push_back("Completed! The old picture is replaced with the new!");
   if (IsImageFile(state.FirmwarePath)) UpdateImageChecksum(target.bytes(), done.log);
 

@@ -23,6 +23,7 @@ struct ReplacementDone {
   std::vector<std::string> log;  // the write's log lines, to show once committed
   FreeSpace free_space;          // the unoccupied area after the write
   FileIdentity identity;         // the firmware file as committed
+  StreamWritten written;         // where the new stream went
 };
 
 // The name the original firmware is kept under, beside it.

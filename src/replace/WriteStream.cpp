@@ -17,7 +17,8 @@ void Fill(WriteTarget& target, More more) {
 }
 
 uint32_t WriteMpeg2(WriteTarget& target, std::span<const uint8_t> stream, Placement placement,
-                    const PictureRecord& picture, uint32_t free_space_addr) {
+                    const PictureRecord& picture, uint32_t free_space_addr,
+                    uint32_t& stream_end) {
   const std::span<const uint8_t> gap(picture.GapBytes.data(),
                                      static_cast<size_t>(std::clamp<int32_t>(picture.GapSize, 0, 64)));
   const size_t block_size =
@@ -38,6 +39,7 @@ uint32_t WriteMpeg2(WriteTarget& target, std::span<const uint8_t> stream, Placem
     taken += n;
     if (taken < stream.size()) target.Put(gap);
   }
+  stream_end = static_cast<uint32_t>(target.Position());
 
   if (placement == Placement::InPlace) {
     const int64_t area_end = picture.AreaEnd;
@@ -89,9 +91,21 @@ StreamWritten WriteMpeg4(WriteTarget& target, std::span<const uint8_t> stream, P
 
 StreamWritten WriteStream(WriteTarget& target, std::span<const uint8_t> stream, Placement placement,
                           const PictureRecord& picture, uint32_t free_space_addr) {
-  if (picture.Kind == StreamKind::Mpeg2)
-    return {WriteMpeg2(target, stream, placement, picture, free_space_addr), 0, 0};
-  return WriteMpeg4(target, stream, placement, picture, free_space_addr);
+  StreamWritten written;
+  if (picture.Kind == StreamKind::Mpeg2) {
+    written.TablePosition = WriteMpeg2(target, stream, placement, picture, free_space_addr, written.StreamEnd);
+    // Moved, the stream follows the copy of the first gap.
+    written.StreamStart = placement == Placement::InPlace
+                              ? picture.StreamStart
+                              : free_space_addr + static_cast<uint32_t>(std::clamp<int32_t>(picture.GapSize, 0, 64));
+  } else {
+    written = WriteMpeg4(target, stream, placement, picture, free_space_addr);
+    written.StreamStart = placement == Placement::InPlace ? picture.StreamStart : free_space_addr;
+    // A chunk ends at an even offset, as the analysis reads it.
+    written.StreamEnd = written.StreamStart + 8 + written.Length;
+    written.StreamEnd += written.StreamEnd % 2;
+  }
+  return written;
 }
 
 }  // namespace mirvane

@@ -14,6 +14,10 @@ struct StreamWritten {
   uint32_t TablePosition = 0;  // MPEG-2 moved: a multiple of 2048 bytes past the area's start
   uint32_t ChunkEnd = 0;       // MPEG-4: just past the last chunk byte written
   uint32_t Length = 0;         // MPEG-4: the stream length
+  // Where the analysis will find the picture now: its StreamStart and
+  // StreamEnd (past the last stream byte; a chunk's even end).
+  uint32_t StreamStart = 0;
+  uint32_t StreamEnd = 0;
 };
 
 // Writes the stream in the picture's own layout.

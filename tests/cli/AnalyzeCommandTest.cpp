@@ -18,6 +18,7 @@ namespace {
 using test::Bytes;
 using test::FirmwareComposer;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class AnalyzeCommandTest : public ::testing::Test {
  protected:
@@ -112,22 +113,29 @@ TEST_F(AnalyzeCommandTest, GridAndJsonInsteadOfTheLog) {
 }
 
 TEST_F(AnalyzeCommandTest, BadInputsEndWithAClearMessage) {
+  // A plain sentence first, then the technical detail, a line each.
   struct Case {
     std::string name;
     Bytes bytes;
-    int status;
-    std::string message;  // part of stderr
+    std::string plain;
+    std::string detail;
   } cases[] = {
-      {"empty.bin", {}, 4, "empty.bin: offset 0 (0x00000000): read past the end of the file"},
-      {"one.bin", {0xFA}, 4, "one.bin: offset 1 (0x00000001): read past the end of the file"},
-      {"eleven.bin", {0xFA, 0xA1, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, "eleven.bin: offset 11 (0x0000000B)"},
-      {"odd.bin", {0xA1, 0xFA, 1, 2, 3}, 4, "odd.bin: offset 5 (0x00000005)"},
+      {"empty.bin", {}, "empty.bin does not look like a DVD-player firmware: it is empty.",
+       "empty.bin: offset 0 (0x00000000): read past the end of the file"},
+      {"one.bin", {0xFA}, "one.bin does not look like a DVD-player firmware: it is only 1 byte long.",
+       "one.bin: offset 1 (0x00000001): read past the end of the file"},
+      {"eleven.bin", {0xFA, 0xA1, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+       "eleven.bin does not look like a DVD-player firmware: it is only 11 bytes long.",
+       "eleven.bin: offset 11 (0x0000000B)"},
+      {"odd.bin", {0xA1, 0xFA, 1, 2, 3}, "odd.bin does not look like a DVD-player firmware: it is only 5 bytes long.",
+       "odd.bin: offset 5 (0x00000005)"},
   };
   for (const Case& c : cases) {
     auto r = Analyze(files.Write(c.name, c.bytes));
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line";
+    EXPECT_EQ(r.status, 4) << c.name;
+    EXPECT_THAT(r.err, StartsWith("mirvane-cli: " + c.plain + "\nmirvane-cli: ")) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.detail)) << c.name;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << "two lines";
     EXPECT_THAT(r.out, HasSubstr("Binary file loaded: " + c.name)) << "lines before the error stay";
     EXPECT_TRUE(TmpIsEmpty());
   }

@@ -219,7 +219,11 @@ class WorkflowTest : public QObject {
     const auto& box = t.prompter->messages.front();
     QCOMPARE(box.caption, QStringLiteral("Zoran Mirvane"));
     QCOMPARE(box.icon, MessageIcon::Error);
-    QVERIFY2(box.text.startsWith(truncated + QStringLiteral(": offset ")), qPrintable(box.text));
+    // One plain sentence first, then the technical detail.
+    QVERIFY2(box.text.startsWith(QStringLiteral("short.bin does not look like a DVD-player firmware: it is only 1 byte "
+                                                "long.\n\n") +
+                                 truncated + QStringLiteral(": offset ")),
+             qPrintable(box.text));
     QVERIFY(!t.window->busy());
     QVERIFY(!t.Control("OpenImageButton")->isEnabled());
   }
@@ -290,24 +294,38 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.prompter->questions, std::vector<QString>{QStringLiteral("Move picture?")});
     QCOMPARE(t.prompter->messages.size(), size_t{1});
     QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
-    QCOMPARE(t.Log().back(), QStringLiteral("All operations completed successfully!"));
+    QVERIFY(t.Log().contains(QStringLiteral("All operations completed successfully!")));
+    QVERIFY2(t.Log().back().startsWith(QStringLiteral("The firmware's pointer to it was found at 0x")),
+             qPrintable(t.Log().back()));
 
+    // The window shows the file as it is now, without opening it again: the
+    // grid is that of a new analysis, and the selection is on the new picture.
     const int rows = t.Grid()->rowCount();
+    QStringList shown;
+    for (int row = 0; row < rows; ++row) shown << t.Cell(row, 2) + t.Cell(row, 3);
+    const int selected = t.Grid()->currentRow();
+    QCOMPARE(t.session.selected, selected);
+    QVERIFY(t.prompter->messages.front().text.contains(
+        QStringLiteral("The new picture is picture %1, at %2").arg(selected + 1).arg(t.Cell(selected, 2))));
     t.Analyse(firmware);
+    QStringList again;
+    for (int row = 0; row < t.Grid()->rowCount(); ++row) again << t.Cell(row, 2) + t.Cell(row, 3);
+    QCOMPARE(shown, again);
     if (!move) {
+      QCOMPARE(selected, 0);
       QCOMPARE(t.Grid()->rowCount(), rows);
       QCOMPARE(t.Cell(0, 2), address);
       return;
     }
     // The old stream stays where it was, no longer pointed at; the new one
-    // lies in what was erased flash.
-    QCOMPARE(t.Grid()->rowCount(), rows + 1);
+    // lies in what was erased flash, and the selection followed it there.
     QCOMPARE(t.Cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(selected, rows - 1);
     bool ok = false;
-    const uint32_t moved_to = t.Cell(rows, 2).mid(2).toUInt(&ok, 16);
+    const uint32_t moved_to = t.Cell(rows - 1, 2).mid(2).toUInt(&ok, 16);
     QVERIFY(ok);
-    QVERIFY2(moved_to >= free_start && moved_to < free_end, qPrintable(t.Cell(rows, 2)));
-    QCOMPARE(t.Cell(rows, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
+    QVERIFY2(moved_to >= free_start && moved_to < free_end, qPrintable(t.Cell(rows - 1, 2)));
+    QCOMPARE(t.Cell(rows - 1, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
   }
 
   void viewShowsAnMpeg4PictureInAPreview() {

@@ -41,18 +41,33 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
   const Bytes small = ReadTestData("small_176x144.m2v");
   auto r = Replace({"--picture", "1", "--source", files.Write("new.m2v", small), "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(r.out, EndsWith("Search complete!\nCustom MPEG file opened.\n"
+  EXPECT_THAT(r.out, HasSubstr("Search complete!\nCustom MPEG file opened.\n"
                               "This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.\n"
                               "Replacing the picture...\n"
                               "Completed! The old picture is replaced with the new!\n"
                               "The original firmware is kept as fw.bin.orig\n"
-                              "All operations completed successfully!\n"));
+                              "All operations completed successfully!\n"
+                              "==================================================\n"));
+  // The firmware analysed again: where the picture now lies.
+  EXPECT_THAT(r.out, EndsWith("MPEG2 Video 176x144 25.00 fps stream found at 0x00040020 - 0x000419CE,\n"
+                              "fragmented on 0x07E0 blocks with 0x0020 gaps.\n"
+                              "Picture data size is 0x194E (6478 bytes)\n"
+                              "Spare space  0x7632 (30258 bytes) found.\n"
+                              "---------------------- Picture #2 -----------------------------------\n"
+                              "MPEG2 Video 720x480 29.97 fps stream found at 0x00080000 - 0x00086E7B,\n"
+                              "non-fragmented.\n"
+                              "Picture data size is 0x6E7B (28283 bytes)\n"
+                              "Spare space  0x1770 (6000 bytes) found.\n"
+                              "Search complete!\n"
+                              "The new picture is picture 1, at 0x00040020 (6478 bytes).\n"
+                              "The firmware's pointer to it was found at 0x0006004C.\n"));
   EXPECT_EQ(r.err,
             "Move picture?: This image can be moved into unoccupied place in the flash. This can improve picture "
             "quality. Do You want to proceed? [No]\n"
             "Confirmation: This videostream size or frame rate differs from the original! The player may show it "
             "wrongly or not at all. Do You want to proceed? [Yes]\n"
-            "Completed!: Completed! Old picture is replaced with the new!\n");
+            "Completed!: Completed! Old picture is replaced with the new!  The new picture is picture 1, at "
+            "0x00040020 (6478 bytes). The firmware's pointer to it was found at 0x0006004C.\n");
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(files.Read("fw.bin"), expected);

@@ -158,6 +158,15 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
         break;
       } catch (const IoError&) {
       }
+      if (std::find(window.log.begin(), window.log.end(), kAllDone) != window.log.end()) {
+        // The step that failed belongs to the analysis after the commit: the
+        // firmware is replaced, and the window shows no analysis rather than
+        // a stale one.
+        EXPECT_EQ(Reanalyse().Pictures[0].RefRecordAddr, f.pal_record);
+        EXPECT_EQ(state.PictureCount, 0);
+        EXPECT_FALSE(state.PicturesFound);
+        break;
+      }
       EXPECT_EQ(Snapshot(files.path()), files_before);
       EXPECT_EQ(Snapshot(t.work.path()), work_before);
       EXPECT_EQ(state.FreeSpaceAddr, free_before);

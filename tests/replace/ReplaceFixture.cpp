@@ -1,5 +1,6 @@
 #include "ReplaceFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/FileIo.h"
@@ -109,9 +110,47 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
   with_files.source = session.source;
   with_files.image_opened = session.image_opened;
   with_files.options = session.options;
-  const ReplaceOutcome outcome = ReplacePicture(with_files, window);
+  ReplaceOutcome outcome;
+  try {
+    outcome = ReplacePicture(with_files, window);
+  } catch (...) {
+    state = with_files.firmware;
+    session.selected = with_files.selected;
+    throw;
+  }
   state = with_files.firmware;
+  session.selected = with_files.selected;
+  // The analysis that follows a replacement goes to analysed_again.
+  analysed_again.clear();
+  const auto done = std::find(window.log.begin(), window.log.end(), std::string(kAllDone));
+  if (done != window.log.end()) {
+    analysed_again.assign(done + 1, window.log.end());
+    window.log.erase(done + 1, window.log.end());
+  }
+  if (outcome == ReplaceOutcome::Replaced) ExpectStateOfTheFile();
   return outcome;
+}
+
+void ReplaceTest::ExpectStateOfTheFile() {
+  const FirmwareState fresh = Reanalyse();
+  EXPECT_EQ(state.PictureCount, fresh.PictureCount);
+  EXPECT_EQ(state.FreeSpaceAddr, fresh.FreeSpaceAddr);
+  EXPECT_EQ(state.FreeSpaceSize, fresh.FreeSpaceSize);
+  EXPECT_EQ(state.Identity, fresh.Identity);
+  for (int k = 0; k < fresh.PictureCount; ++k) {
+    const PictureRecord& a = state.Pictures[static_cast<size_t>(k)];
+    const PictureRecord& b = fresh.Pictures[static_cast<size_t>(k)];
+    EXPECT_EQ(a.StreamStart, b.StreamStart) << "picture " << k + 1;
+    EXPECT_EQ(a.DataSize, b.DataSize) << "picture " << k + 1;
+    EXPECT_EQ(a.RefRecordAddr, b.RefRecordAddr) << "picture " << k + 1;
+  }
+  EXPECT_EQ(window.selected_row, session.selected + 1) << "the grid selects the replaced picture";
+  ASSERT_GE(analysed_again.size(), 2u);
+  EXPECT_EQ(analysed_again[0], std::string(50, '=')) << "the firmware is analysed again, as Open Firmware does";
+  EXPECT_EQ(analysed_again[analysed_again.size() - 2].rfind("The new picture is picture " +
+                                                                std::to_string(session.selected + 1) + ", at 0x",
+                                                            0),
+            0u);
 }
 
 FirmwareState ReplaceTest::Reanalyse() {

@@ -78,11 +78,17 @@ class ReplaceTest : public ::testing::Test {
   void Choose(const std::string& name, const Bytes& bytes);
   // Clicks Replace Image with these answers (and `other_format` to the
   // question about a stream of another size or frame rate); the log holds
-  // only its lines.
+  // only its lines, up to "All operations completed successfully!", and the
+  // analysis that follows a replacement goes to analysed_again. After a
+  // replacement, the session's state must be the file's (ExpectStateOfTheFile).
   ReplaceOutcome Replace(bool move, bool force);
   ReplaceOutcome Replace(bool move, bool force, Files& through);
   // A new analysis of the firmware file as it is now, in a state of its own.
   FirmwareState Reanalyse();
+  // The session's state and selection are those a new analysis of the file
+  // gives, and the log of the analysis after the replacement ends with where
+  // the picture now lies.
+  void ExpectStateOfTheFile();
 
   Bytes FirmwareBytes() const;
   std::string WorkingCopy() const;
@@ -92,6 +98,7 @@ class ReplaceTest : public ::testing::Test {
   Session& session = t.session;
   FirmwareState& state = session.firmware;
   RecordingWindow window;
+  std::vector<std::string> analysed_again;  // the log after kAllDone
   std::string firmware;
   // The layout tests write streams of any size into any picture.
   bool other_format = true;

@@ -60,7 +60,12 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_THAT(window.log, ElementsAre(format_line, kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].caption, "Completed!");
-  EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!");
+  EXPECT_EQ(window.messages[0].text,
+            "Completed! Old picture is replaced with the new!\r\rThe new picture is picture 2, at 0x00080000 (32800 "
+            "bytes).\rThe firmware's pointer to it was found at 0x00090040.");
+  EXPECT_THAT(analysed_again, ::testing::IsSupersetOf({"Search complete!", "The new picture is picture 2, at 0x00080000 "
+                                                       "(32800 bytes).", "The firmware's pointer to it was found at "
+                                                       "0x00090040."}));
   EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
 
   const FirmwareState again = Reanalyse();
@@ -203,14 +208,22 @@ TEST_F(ReplaceMpeg2Test, TwoMovesInOneRunDoNotOverlap) {
   Load("fw.bin", f.fw.bytes());
   Choose("first.m2v", first);
   ASSERT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
-  session.selected = 1;  // the contiguous NTSC picture
+  EXPECT_EQ(state.Pictures[static_cast<size_t>(session.selected)].StreamStart, 0x2050u) << "the selection follows";
+  // The old copy of the moved picture is found again too, as row 2, so the
+  // contiguous NTSC picture is now row 3.
+  ASSERT_EQ(state.PictureCount, 3);
+  ASSERT_EQ(state.Pictures[2].StreamStart, f.ntsc.stream_start);
+  session.selected = 2;
   Choose("second.m2v", second);
   ASSERT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
 
   Mpeg2Firmware after_first = f;
   after_first.fw.bytes() = ExpectMoved(f, first, 0x2030, Gap32(), f.pal_record);
   EXPECT_EQ(FirmwareBytes(), ExpectMoved(after_first, second, 0x3840, {}, f.ntsc_record));
-  EXPECT_EQ(state.FreeSpaceAddr, 0x5860u);
+  // The state is the new analysis': its unoccupied area begins right at the
+  // end of the second table (0x5840 + 4 sectors * 4 bytes), where the
+  // replacement itself would have kept a paragraph free.
+  EXPECT_EQ(state.FreeSpaceAddr, 0x5850u);
 
   const FirmwareState again = Reanalyse();
   EXPECT_EQ(again.Pictures[0].StreamStart, 0x2050u);

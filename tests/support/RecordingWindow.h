@@ -32,6 +32,7 @@ class RecordingWindow : public Window {
   std::map<Panel, std::string> panels;
   std::map<Control, bool> enabled;
   int grid_rows = 0;
+  int selected_row = 0;  // the row last selected by a command (from 1); 0 = none
   std::map<std::pair<int, int>, std::string> cells;  // (column, row)
   std::vector<Message> messages;
   std::vector<Asked> questions;
@@ -65,6 +66,7 @@ class RecordingWindow : public Window {
   void SetEnabled(Control control, bool on) override { enabled[control] = on; }
   void SetGridRowCount(int rows) override { grid_rows = rows; }
   void SetGridCell(int column, int row, const std::string& text) override { cells[{column, row}] = text; }
+  void SelectGridRow(int row) override { selected_row = row; }
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;

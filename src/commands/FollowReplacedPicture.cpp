@@ -1,0 +1,52 @@
+#include "commands/FollowReplacedPicture.h"
+
+#include "commands/Presentation.h"
+#include "firmware/AnalyseFirmware.h"
+#include "firmware/NumberFormat.h"
+#include "platform/IoError.h"
+
+namespace mirvane {
+namespace {
+
+// Presents the analysis like any other, but never asks it to stop.
+class UncancelledPresenter : public AnalysisPresenter {
+ public:
+  using AnalysisPresenter::AnalysisPresenter;
+  bool CancelRequested() override { return false; }
+};
+
+}  // namespace
+
+std::vector<std::string> FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written,
+                                               int64_t length) {
+  const std::string path = session.firmware.FirmwarePath;
+  UncancelledPresenter presenter(window);
+  try {
+    AnalyseFirmware(session.firmware, presenter, session.files, path, session.work_dir);
+  } catch (...) {
+    ForgetAnalysis(session, window);
+    throw;
+  }
+  ShowAnalysisDone(window, session);
+
+  const FirmwareState& state = session.firmware;
+  for (int k = 0; k < state.PictureCount; ++k) {
+    const PictureRecord& record = state.Pictures[static_cast<size_t>(k)];
+    if (record.StreamStart != written.StreamStart) continue;
+    if (record.StreamEnd != written.StreamEnd)
+      throw IoError(path, written.StreamStart,
+                    "the new picture was written here up to 0x" + Hex8(written.StreamEnd) +
+                        ", but the analysis finds a picture up to 0x" + Hex8(record.StreamEnd));
+    session.selected = k;
+    window.SelectGridRow(k + 1);
+    return {"The new picture is picture " + std::to_string(k + 1) + ", at 0x" + Hex8(written.StreamStart) + " (" +
+                std::to_string(length) + " bytes).",
+            record.RefRecordAddr != 0
+                ? "The firmware's pointer to it was found at 0x" + Hex8(record.RefRecordAddr) + "."
+                : "The firmware's pointer to it was not found."};
+  }
+  throw IoError(path, written.StreamStart,
+                "the new picture was written here, but the analysis does not find it again");
+}
+
+}  // namespace mirvane

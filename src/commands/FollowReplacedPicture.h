@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/Session.h"
+#include "commands/Window.h"
+#include "replace/WriteStream.h"
+
+namespace mirvane {
+
+// After a committed replacement: analyses the firmware again, as "Open
+// Firmware file" would (log, grid, unoccupied area), so that every later
+// View, Save or Replace works on the file as it now is, and moves the
+// selection to the replaced picture, where it was written. This analysis is
+// not cancelled: the file is already written.
+//
+// Returns the lines that tell where the picture now lies and whether the
+// firmware's pointer to it was found. An IoError when the analysis does not
+// find a picture from written.StreamStart to written.StreamEnd: the file
+// holds something else than what was written.
+std::vector<std::string> FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written,
+                                               int64_t length);
+
+}  // namespace mirvane
