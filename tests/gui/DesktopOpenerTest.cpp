@@ -62,6 +62,7 @@ class DesktopOpenerTest : public QObject {
   }
 
   void noOpenerIsNoPlayer() {
+    QFile::remove(QString::fromStdString(bin.File("xdg-open")));
     QVERIFY(!OpenWithDesktopProgram(QStringLiteral("/tmp/x.m2v")));
     QVERIFY(Args().isEmpty());
   }

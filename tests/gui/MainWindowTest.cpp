@@ -56,6 +56,16 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A desktop with a larger font: MIRVANE_TEST_FONT_SCALE scales the
+  // application's font before any window exists.
+  void initTestCase() {
+    const double scale = qEnvironmentVariable("MIRVANE_TEST_FONT_SCALE").toDouble();
+    if (scale <= 0) return;
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    QApplication::setFont(font);
+  }
+
   void windowIsResizableAndTitled() {
     TestWindow t;
     QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));

@@ -20,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
+#include "gui/ElidedPanel.h"
 #include "gui/PreviewWindow.h"
 #include "gui/TestWindow.h"
 #include "support/FirmwareComposer.h"
