@@ -249,17 +249,25 @@ void BuildMenus(MainControls& c, QWidget* form) {
   help->addAction(c.about_action);
 }
 
-// Where the window starts: its least size, grown so that the grid shows
-// every column and a few more rows and the log more lines, within the
-// screen.
+// Where the window starts: the least size the layout allows once the grid
+// asks for every column and a few more rows and the log for more lines,
+// within the screen. The window can then be made as small as the controls
+// allow.
 QSize StartSize(QWidget* form, const MainControls& c, QSize grid_start, int log_start) {
-  form->layout()->activate();
-  const QSize least = form->minimumSize();
-  form->resize(least);
-  form->layout()->activate();
-  QSize size = least;
-  size.rwidth() += std::max(0, grid_start.width() - c.grid->width());
-  size.rheight() += std::max(0, grid_start.height() - c.grid->height()) + std::max(0, log_start - c.log->height());
+  const QSize grid_least = c.grid->minimumSize();
+  const QSize log_least = c.log->minimumSize();
+  const auto least_size = [form] {
+    for (QLayout* layout : form->findChildren<QLayout*>()) layout->invalidate();
+    form->layout()->invalidate();
+    form->layout()->activate();
+    return form->layout()->totalMinimumSize();
+  };
+  c.grid->setMinimumSize(grid_start.expandedTo(grid_least));
+  c.log->setMinimumSize(QSize(log_least.width(), std::max(log_least.height(), log_start)));
+  QSize size = least_size();
+  c.grid->setMinimumSize(grid_least);
+  c.log->setMinimumSize(log_least);
+  const QSize least = least_size();
   if (const QScreen* screen = form->screen()) size = size.boundedTo(screen->availableGeometry().size());
   return size.expandedTo(least);
 }
