@@ -47,16 +47,21 @@ std::map<QString, bool> Enabled(const TestWindow& t) {
   return states;
 }
 
+// Whether the window shows that it would take `urls` as they are dragged in.
+bool DragEnterAccepted(TestWindow& t, QMimeData& data) {
+  QDragEnterEvent enter(t.window->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QCoreApplication::sendEvent(t.window.get(), &enter);
+  return enter.isAccepted();
+}
+
 // Drags `urls` over the window and drops them there, as the desktop would;
 // true when the window took them. The command runs from the event loop.
 bool Drop(TestWindow& t, const QList<QUrl>& urls) {
   QMimeData data;
   data.setUrls(urls);
+  if (!DragEnterAccepted(t, data)) return false;
   const QPointF at = QPointF(t.window->rect().center());
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  enter.ignore();
-  QCoreApplication::sendEvent(t.window.get(), &enter);
-  if (!enter.isAccepted()) return false;
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   drop.ignore();
   QCoreApplication::sendEvent(t.window.get(), &drop);
@@ -235,7 +240,14 @@ class WorkflowTest : public QObject {
       QVERIFY(!c.recent_menu->actions().isEmpty());
       c.recent_menu->actions().front()->trigger();
       c.quit_action->trigger();
-      QVERIFY(!Drop(t, {QUrl::fromLocalFile(second)}));
+      QMimeData dragged;
+      dragged.setUrls({QUrl::fromLocalFile(second)});
+      QVERIFY(!DragEnterAccepted(t, dragged));  // refused as it comes in
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+      dropped.ignore();
+      QCoreApplication::sendEvent(t.window.get(), &dropped);
+      QVERIFY(!dropped.isAccepted());
+      QCoreApplication::processEvents();
       QVERIFY(!Drop(t, {QUrl::fromLocalFile(TestData("photo_640x480.jpg"))}));
       t.window->OpenFirmwareFile(second);
     };
