@@ -1,27 +1,39 @@
 #include "gui/MainControls.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 
 #include "gui/ClickablePanel.h"
-#include "gui/FitText.h"
+#include "gui/ElidedPanel.h"
 #include "gui/GridCellDelegate.h"
 
 namespace mirvane::qt {
 namespace {
 
-constexpr int kClientSize = 499;
 constexpr int kGridRowHeight = 15;
+// Picture rows the grid shows at the least and at the start; log lines the
+// same. The window's start size adds what these need over the least.
+constexpr int kGridLeastRows = 3;
+constexpr int kGridStartRows = 6;
+constexpr int kLogLeastLines = 4;
+constexpr int kLogStartLines = 12;
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
@@ -29,62 +41,73 @@ const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kLime(0x00, 0xFF, 0x00);
 
 template <typename W>
-W* Place(W* widget, const char* name, int x, int y, int width, int height) {
+W* Named(W* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(x, y, width, height);
   return widget;
 }
 
-// A widget sized by its text, then made to fit the room it is given.
-template <typename W>
-W* PlaceFitted(W* widget, const char* name, int x, int y, int width, int height) {
-  Place(widget, name, x, y, width, height);
-  FitWidget(widget, width, height);
-  return widget;
-}
-
-QFont Sized(QFont font, double points, bool bold) {
-  font.setPointSizeF(points);
-  font.setBold(bold);
+// The desktop's font, made bold and `extra` points larger: titles stand out
+// by weight and size, never by a size of their own.
+QFont Emphasised(QFont font, double extra) {
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() + extra);
+  font.setBold(true);
   return font;
 }
 
-QLabel* LoweredPanel(QWidget* form, const char* name, int x, int y, int width, int height) {
-  auto* panel = Place(new QLabel(form), name, x, y, width, height);
-  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel->setIndent(4);
-  return panel;
-}
-
-QLabel* StepPanel(QWidget* form, const char* name, int x, int y, const QColor& colour) {
-  QLabel* panel = LoweredPanel(form, name, x, y, 337, 25);
-  panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+ElidedPanel* StepPanel(QWidget* form, const char* name, const QColor& colour) {
+  auto* panel = Named(new ElidedPanel(form), name);
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
   palette.setColor(QPalette::Window, colour);
   palette.setColor(QPalette::WindowText, kNavy);
   panel->setPalette(palette);
-  panel->setFont(Sized(panel->font(), 12, true));
+  panel->setFont(Emphasised(panel->font(), 2));
   return panel;
 }
 
-QPushButton* StepButton(QWidget* form, const char* name, const char* caption, QStyle::StandardPixmap glyph,
-                        int y) {
-  auto* button = new QPushButton(form->style()->standardIcon(glyph), QString::fromLatin1(caption), form);
-  return PlaceFitted(button, name, 24, y, 129, 25);
+// The desktop's keys for a standard command, or `otherwise` where the
+// platform names none (Quit has none on some).
+QKeySequence StandardKeys(QKeySequence::StandardKey key, const QKeySequence& otherwise) {
+  const QKeySequence keys(key);
+  return keys.isEmpty() ? otherwise : keys;
 }
 
-// A check box or radio button at its place inside a group.
+QAction* Action(QWidget* form, const char* name, const QString& text, const QKeySequence& keys = {}) {
+  auto* action = Named(new QAction(text, form), name);
+  action->setShortcut(keys);
+  return action;
+}
+
+// A button that runs `action` and shows its enabled state.
+QPushButton* StepButton(QWidget* form, const char* name, const char* caption, QStyle::StandardPixmap glyph,
+                        QAction* action) {
+  auto* button = Named(new QPushButton(form->style()->standardIcon(glyph), QString::fromLatin1(caption), form), name);
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  button->setEnabled(action->isEnabled());
+  QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+  QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+  return button;
+}
+
 template <typename B>
-B* Option(MainControls& controls, QWidget* group, Choice choice, const char* name, const char* caption,
-          int x, int y, int width) {
-  auto* button = PlaceFitted(new B(QString::fromLatin1(caption), group), name, x, y, width, 16);
+B* Option(MainControls& controls, QWidget* group, Choice choice, const char* name, const char* caption) {
+  auto* button = Named(new B(QString::fromLatin1(caption), group), name);
   controls.choices[choice] = button;
   return button;
 }
 
-void BuildGrid(MainControls& controls, QWidget* form) {
-  auto* grid = Place(new QTableWidget(1, kGridColumns, form), "PictureGrid", 28, 56, 464, 121);
+QLabel* StepNumber(QWidget* form, int step) {
+  const QByteArray name = "Label" + QByteArray::number(step);
+  auto* label = Named(new QLabel(QString::number(step) + QLatin1Char('.'), form), name.constData());
+  label->setFont(Emphasised(label->font(), 1));
+  return label;
+}
+
+int GridRowHeight(const QFont& font) { return std::max(kGridRowHeight, QFontMetrics(font).height() + 4); }
+
+// Returns the size at which the grid shows every column and kGridStartRows.
+QSize BuildGrid(MainControls& controls, QWidget* parent) {
+  auto* grid = Named(new QTableWidget(1, kGridColumns, parent), "PictureGrid");
   grid->setToolTip(QStringLiteral("DobleClick to view the image"));
   grid->verticalHeader()->hide();  // no fixed column
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -95,135 +118,253 @@ void BuildGrid(MainControls& controls, QWidget* form) {
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   grid->setItemDelegate(new GridCellDelegate(grid));
 
-  // The widest texts the grid shows, each inside its column's width.
+  // The widest texts the grid shows: each column is at least as wide as its
+  // texts need at the desktop's font.
   const QStringList samples[kGridColumns] = {
-      {QStringLiteral("9*")},
-      {QStringLiteral("MPEG2 Video  720x 576, 29.97 fps")},
+      {QStringLiteral("99*")},
+      {QStringLiteral("MPEG2 Video  720x 576, 29.97 fps"), QStringLiteral("MPEG4 Video  720x 576, 29.97 fps")},
       {QStringLiteral("0x00000000")},
-      {QStringLiteral("999999 B (976.56 kB)")},
-      {QStringLiteral("999999 B (976.56 kB)")},
+      {QStringLiteral("9999999 B (9765.62 kB)")},
+      {QStringLiteral("9999999 B (9765.62 kB)")},
   };
-  QFont font = grid->font();
-  constexpr int padding = 3;  // the cells' left margin and the grid line
-  for (int column = 0; column < kGridColumns; ++column) {
-    QStringList texts = samples[column];
-    texts << QString::fromLatin1(kGridHeaders[column]);
-    const QFont fitting = FontFitting(grid->font(), texts, kGridWidths[column] - padding);
-    if (fitting.pointSizeF() < font.pointSizeF()) font = fitting;
-  }
-  grid->setFont(font);
-  grid->horizontalHeader()->setFont(font);
-
-  const int row_height = std::max(kGridRowHeight, QFontMetrics(font).height() + 2);
+  const QFontMetrics metrics(grid->font());
+  const QFontMetrics header_metrics(grid->horizontalHeader()->font());
+  constexpr int padding = 8;  // the cells' left margin, the grid line, and some air
+  const int row_height = GridRowHeight(grid->font());
   grid->verticalHeader()->setMinimumSectionSize(1);
   grid->verticalHeader()->setDefaultSectionSize(row_height);
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->horizontalHeader()->setMinimumSectionSize(1);
-  grid->horizontalHeader()->setFixedHeight(row_height);
-  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid->horizontalHeader()->setStretchLastSection(true);
   grid->horizontalHeader()->setHighlightSections(false);
   grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  int columns_width = 0;
   for (int column = 0; column < kGridColumns; ++column) {
-    grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromLatin1(kGridHeaders[column])));
-    grid->setColumnWidth(column, kGridWidths[column]);
+    const QString header = QString::fromLatin1(kGridHeaders[column]);
+    int width = std::max(kGridWidths[column], header_metrics.horizontalAdvance(header) + 2 * padding);
+    for (const QString& text : samples[column]) width = std::max(width, metrics.horizontalAdvance(text) + padding);
+    grid->setHorizontalHeaderItem(column, new QTableWidgetItem(header));
+    grid->setColumnWidth(column, width);
+    columns_width += width;
   }
+  const int frame = 2 * grid->frameWidth();
+  const int header_height = grid->horizontalHeader()->sizeHint().height();
+  grid->setMinimumHeight(frame + header_height + kGridLeastRows * row_height);
   grid->setEnabled(false);
   controls.grid = grid;
 
-  controls.popup = new QMenu(grid);
-  controls.popup->setObjectName(QStringLiteral("PictureMenu"));
-  controls.view = controls.popup->addAction(QStringLiteral("View"));
-  controls.view->setObjectName(QStringLiteral("ViewAction"));
-  controls.save_video = controls.popup->addAction(QStringLiteral("Save MPEG video"));
-  controls.save_video->setObjectName(QStringLiteral("SaveVideoAction"));
-  controls.save_picture = controls.popup->addAction(QStringLiteral("Save TGA picture"));
-  controls.save_picture->setObjectName(QStringLiteral("SaveTgaAction"));
+  controls.popup = Named(new QMenu(grid), "PictureMenu");
+  controls.view = Named(controls.popup->addAction(QStringLiteral("View")), "ViewAction");
+  controls.save_video = Named(controls.popup->addAction(QStringLiteral("Save MPEG video")), "SaveVideoAction");
+  controls.save_picture = Named(controls.popup->addAction(QStringLiteral("Save TGA picture")), "SaveTgaAction");
+  controls.popup->addSeparator();
+  controls.open_player = Named(controls.popup->addAction(QStringLiteral("Open in video player")), "OpenInPlayerAction");
+  controls.view->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+  controls.save_video->setShortcut(QKeySequence::Save);
+  controls.save_picture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  controls.open_player->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  // Like the grid: nothing to act on before an analysis found pictures.
+  for (QAction* action : controls.popup->actions()) action->setEnabled(false);
+  return {frame + columns_width + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+          frame + header_height + kGridStartRows * row_height};
 }
 
-void BuildOptionGroups(MainControls& c, QWidget* form) {
-  c.color_group = PlaceFitted(new QGroupBox(QStringLiteral("Color control"), form), "ColorGroup", 160, 224, 161, 65);
-  Option<QRadioButton>(c, c.color_group, Choice::Color24Bit, "Color24BitButton", "24-bit color", 6, 14, 82)
-      ->setChecked(true);
-  Option<QRadioButton>(c, c.color_group, Choice::Color256, "Color256Button", "256 colors", 6, 30, 82);
-  Option<QRadioButton>(c, c.color_group, Choice::Color16, "Color16Button", "16 colors", 6, 46, 82);
-  Option<QCheckBox>(c, c.color_group, Choice::Greyscale, "GreyscaleCheckBox", "Greyscale", 88, 14, 70);
-  c.color_group->setEnabled(false);
-
-  c.orientation_group =
-      PlaceFitted(new QGroupBox(QStringLiteral("Orientation"), form), "OrientationGroup", 320, 224, 177, 65);
-  Option<QRadioButton>(c, c.orientation_group, Choice::NoRotate, "NoRotateButton", "no rotate", 6, 14, 80)
-      ->setChecked(true);
-  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate90, "Rotate90Button", "Rotate 90", 6, 30, 80);
-  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate180, "Rotate180Button", "Rotate 180", 6, 46, 80);
-  Option<QRadioButton>(c, c.orientation_group, Choice::Rotate270, "Rotate270Button", "Rotate 270", 90, 14, 84);
-  Option<QCheckBox>(c, c.orientation_group, Choice::HMirror, "HMirrorCheckBox", "H. mirroring", 90, 30, 84);
-  Option<QCheckBox>(c, c.orientation_group, Choice::VMirror, "VMirrorCheckBox", "V. mirroring", 90, 46, 84);
-  c.orientation_group->setEnabled(false);
+QGroupBox* BuildColorGroup(MainControls& c, QWidget* form) {
+  auto* group = Named(new QGroupBox(QStringLiteral("Color control"), form), "ColorGroup");
+  auto* layout = new QGridLayout(group);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::Color24Bit, "Color24BitButton", "24-bit color"), 0, 0);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::Color256, "Color256Button", "256 colors"), 1, 0);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::Color16, "Color16Button", "16 colors"), 2, 0);
+  layout->addWidget(Option<QCheckBox>(c, group, Choice::Greyscale, "GreyscaleCheckBox", "Greyscale"), 0, 1);
+  c.choices[Choice::Color24Bit]->setChecked(true);
+  group->setEnabled(false);
+  return group;
 }
 
-void BuildLog(MainControls& c, QWidget* form) {
-  PlaceFitted(new QLabel(QStringLiteral("Processing log:"), form), "LogLabel", 32, 282, 200, 14);
-  c.log = Place(new QPlainTextEdit(form), "LogView", 24, 296, 473, 185);
-  c.log->setReadOnly(true);
-  c.log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette palette = c.log->palette();
+QGroupBox* BuildOrientationGroup(MainControls& c, QWidget* form) {
+  auto* group = Named(new QGroupBox(QStringLiteral("Orientation"), form), "OrientationGroup");
+  auto* layout = new QGridLayout(group);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::NoRotate, "NoRotateButton", "no rotate"), 0, 0);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::Rotate90, "Rotate90Button", "Rotate 90"), 1, 0);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::Rotate180, "Rotate180Button", "Rotate 180"), 2, 0);
+  layout->addWidget(Option<QRadioButton>(c, group, Choice::Rotate270, "Rotate270Button", "Rotate 270"), 0, 1);
+  layout->addWidget(Option<QCheckBox>(c, group, Choice::HMirror, "HMirrorCheckBox", "H. mirroring"), 1, 1);
+  layout->addWidget(Option<QCheckBox>(c, group, Choice::VMirror, "VMirrorCheckBox", "V. mirroring"), 2, 1);
+  c.choices[Choice::NoRotate]->setChecked(true);
+  group->setEnabled(false);
+  return group;
+}
+
+// The log shows fixed-format lines (addresses, sizes, separator lines): one
+// text line is one screen line, in a fixed-pitch font, scrolled sideways
+// when the window is narrower. `start_height` shows kLogStartLines.
+QPlainTextEdit* BuildLog(QWidget* form, int& start_height) {
+  auto* log = Named(new QPlainTextEdit(form), "LogView");
+  log->setReadOnly(true);
+  log->setAcceptDrops(false);  // a dropped file goes to the window
+  log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  log->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (fixed.pointSizeF() > 0 && form->font().pointSizeF() > 0) fixed.setPointSizeF(form->font().pointSizeF());
+  log->setFont(fixed);
+  QPalette palette = log->palette();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Base, Qt::black);
     palette.setColor(group, QPalette::Text, kLime);
   }
-  c.log->setPalette(palette);
+  log->setPalette(palette);
+  const int line = QFontMetrics(fixed).lineSpacing();
+  const int frame = 2 * log->frameWidth() + 2 * static_cast<int>(log->document()->documentMargin());
+  const int scroll_bar = log->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  log->setMinimumHeight(frame + scroll_bar + kLogLeastLines * line);
+  start_height = frame + scroll_bar + kLogStartLines * line;
+  return log;
+}
+
+void BuildMenus(MainControls& c, QWidget* form) {
+  c.menu_bar = Named(new QMenuBar(form), "MenuBar");
+
+  QMenu* file = Named(c.menu_bar->addMenu(QStringLiteral("&File")), "FileMenu");
+  file->addAction(c.open_firmware_action);
+  file->addAction(c.open_image_action);
+  file->addAction(c.replace_action);
+  c.recent_menu = Named(file->addMenu(QStringLiteral("Recent &firmware")), "RecentMenu");
+  c.recent_menu->setEnabled(false);
+  file->addSeparator();
+  c.quit_action =
+      Action(form, "QuitAction", QStringLiteral("&Quit"), StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+  c.quit_action->setMenuRole(QAction::QuitRole);
+  file->addAction(c.quit_action);
+
+  QMenu* picture = Named(c.menu_bar->addMenu(QStringLiteral("&Picture")), "PictureBarMenu");
+  picture->addActions({c.view, c.save_video, c.save_picture});
+  picture->addSeparator();
+  picture->addAction(c.open_player);
+
+  QMenu* help = Named(c.menu_bar->addMenu(QStringLiteral("&Help")), "HelpMenu");
+  c.about_action = Action(form, "AboutAction", QStringLiteral("&About"), QKeySequence::HelpContents);
+  c.about_action->setMenuRole(QAction::AboutRole);
+  help->addAction(c.about_action);
+}
+
+// Where the window starts: the least size the layout allows once the grid
+// asks for every column and a few more rows and the log for more lines,
+// within the screen. The window can then be made as small as the controls
+// allow.
+QSize StartSize(QWidget* form, const MainControls& c, QSize grid_start, int log_start) {
+  const QSize grid_least = c.grid->minimumSize();
+  const QSize log_least = c.log->minimumSize();
+  const auto least_size = [form] {
+    for (QLayout* layout : form->findChildren<QLayout*>()) layout->invalidate();
+    form->layout()->invalidate();
+    form->layout()->activate();
+    return form->layout()->totalMinimumSize();
+  };
+  c.grid->setMinimumSize(grid_start.expandedTo(grid_least));
+  c.log->setMinimumSize(QSize(log_least.width(), std::max(log_least.height(), log_start)));
+  QSize size = least_size();
+  c.grid->setMinimumSize(grid_least);
+  c.log->setMinimumSize(log_least);
+  const QSize least = least_size();
+  if (const QScreen* screen = form->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  return size.expandedTo(least);
 }
 
 }  // namespace
 
 MainControls BuildMainControls(QWidget* form) {
-  form->setFixedSize(kClientSize, kClientSize);
   MainControls c;
+  c.open_firmware_action = Action(form, "OpenFirmwareAction", QStringLiteral("&Open firmware..."), QKeySequence::Open);
+  c.open_image_action = Action(form, "OpenImageAction", QStringLiteral("Open &replacement image..."),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  c.open_image_action->setEnabled(false);
+  c.replace_action = Action(form, "ReplaceAction", QStringLiteral("Re&place"), QKeySequence(Qt::CTRL | Qt::Key_R));
+  c.replace_action->setEnabled(false);
 
-  const int step_tops[] = {8, 40, 192, 232};
-  for (int k = 0; k < 4; ++k) {
-    const QByteArray name = "Label" + QByteArray::number(k + 1);
-    auto* label = new QLabel(QString::number(k + 1) + QLatin1Char('.'), form);
-    label->setFont(Sized(label->font(), 10, true));
-    PlaceFitted(label, name.constData(), 6, step_tops[k], 18, 20);
-  }
+  auto* steps = new QGridLayout;
+  steps->setColumnStretch(2, 1);
 
-  c.open_firmware = StepButton(form, "OpenFirmwareButton", "Open Firmware file", QStyle::SP_DialogOpenButton, 8);
-  c.firmware_panel = StepPanel(form, "FirmwarePanel", 160, 8, kSkyBlue);
-  c.progress = Place(new QProgressBar(form), "ProgressBar", 160, 32, 337, 9);
+  // 1. The firmware, with the search's progress under its name.
+  c.open_firmware =
+      StepButton(form, "OpenFirmwareButton", "Open Firmware file", QStyle::SP_DialogOpenButton, c.open_firmware_action);
+  c.firmware_panel = StepPanel(form, "FirmwarePanel", kSkyBlue);
+  c.progress = Named(new QProgressBar(form), "ProgressBar");
   c.progress->setRange(0, 100);
   c.progress->setValue(0);
   c.progress->setTextVisible(false);
+  c.progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  steps->addWidget(StepNumber(form, 1), 0, 0);
+  steps->addWidget(c.open_firmware, 0, 1);
+  steps->addWidget(c.firmware_panel, 0, 2);
+  steps->addWidget(c.progress, 1, 2);
 
-  auto* frame = PlaceFitted(new QGroupBox(QStringLiteral("Choose the picture you want to replace"), form),
-                            "RadioGroup1", 24, 40, 473, 145);
-  frame->lower();
-  BuildGrid(c, form);
+  // 2. The pictures found.
+  auto* frame = Named(new QGroupBox(QStringLiteral("Choose the picture you want to replace"), form), "RadioGroup1");
+  const QSize grid_start = BuildGrid(c, frame);
+  (new QVBoxLayout(frame))->addWidget(c.grid);
+  steps->addWidget(StepNumber(form, 2), 2, 0, Qt::AlignTop);
+  steps->addWidget(frame, 2, 1, 1, 2);
+  steps->setRowStretch(2, 1);
 
-  c.open_image = StepButton(form, "OpenImageButton", "Open Image file", QStyle::SP_FileIcon, 192);
-  c.open_image->setEnabled(false);
-  c.source_panel = StepPanel(form, "SourcePanel", 160, 192, kMoneyGreen);
+  // 3. The replacement file.
+  c.open_image = StepButton(form, "OpenImageButton", "Open Image file", QStyle::SP_FileIcon, c.open_image_action);
+  c.source_panel = StepPanel(form, "SourcePanel", kMoneyGreen);
+  steps->addWidget(StepNumber(form, 3), 3, 0);
+  steps->addWidget(c.open_image, 3, 1);
+  steps->addWidget(c.source_panel, 3, 2);
 
-  c.replace = StepButton(form, "ReplaceButton", "Replace Image", QStyle::SP_BrowserReload, 232);
-  c.replace->setEnabled(false);
-  c.use_spare = PlaceFitted(new QCheckBox(QStringLiteral("Use Spare space"), form), "UseSpareCheckBox", 32, 259, 113, 17);
+  // 4. The replacement and its options.
+  c.replace = StepButton(form, "ReplaceButton", "Replace Image", QStyle::SP_BrowserReload, c.replace_action);
+  c.use_spare = Named(new QCheckBox(QStringLiteral("Use Spare space"), form), "UseSpareCheckBox");
   c.use_spare->setChecked(true);
   c.use_spare->setEnabled(false);
   c.choices[Choice::UseSpareSpace] = c.use_spare;
-  BuildOptionGroups(c, form);
+  auto* replace_column = new QVBoxLayout;
+  replace_column->addWidget(c.replace);
+  replace_column->addWidget(c.use_spare);
+  replace_column->addStretch();
+  c.color_group = BuildColorGroup(c, form);
+  c.orientation_group = BuildOrientationGroup(c, form);
+  auto* options = new QHBoxLayout;
+  options->addWidget(c.color_group);
+  options->addWidget(c.orientation_group);
+  options->addStretch();
+  steps->addWidget(StepNumber(form, 4), 4, 0, Qt::AlignTop);
+  steps->addLayout(replace_column, 4, 1);
+  steps->addLayout(options, 4, 2);
 
-  BuildLog(c, form);
+  // The processing log.
+  steps->addWidget(Named(new QLabel(QStringLiteral("Processing log:"), form), "LogLabel"), 5, 1, 1, 2);
+  int log_start = 0;
+  c.log = BuildLog(form, log_start);
+  steps->addWidget(c.log, 6, 1, 1, 2);
+  steps->setRowStretch(6, 1);
 
-  c.about_panel = new ClickablePanel(
-      QStringLiteral("Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs."), form);
+  // The status line: the About panel and the version.
+  c.about_panel = Named(
+      new ClickablePanel(QStringLiteral("Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs."), form),
+      "AboutPanel");
   c.about_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   c.about_panel->setIndent(3);
   c.about_panel->setToolTip(QStringLiteral("Click to view info"));
-  PlaceFitted(c.about_panel, "AboutPanel", 2, 480, 325, 17);
-  c.version_panel = LoweredPanel(form, "VersionPanel", 328, 480, 41, 17);
-  c.version_panel->setText(QStringLiteral("v 2.2b5"));
+  c.version_panel = Named(new QLabel(QStringLiteral("v 2.2b5"), form), "VersionPanel");
+  c.version_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  c.version_panel->setIndent(4);
   c.version_panel->setAlignment(Qt::AlignCenter);
-  FitWidget(c.version_panel, 41, 17);
+  auto* status = new QHBoxLayout;
+  status->addWidget(c.about_panel);
+  status->addWidget(c.version_panel);
+  status->addStretch();
+
+  BuildMenus(c, form);
+  auto* window = new QVBoxLayout(form);
+  window->setMenuBar(c.menu_bar);
+  window->addLayout(steps, 1);
+  window->addLayout(status);
+
+  form->resize(StartSize(form, c, grid_start, log_start));
   return c;
 }
 

@@ -12,6 +12,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -21,6 +22,7 @@ class QWidget;
 namespace mirvane::qt {
 
 class ClickablePanel;
+class ElidedPanel;
 
 // The check boxes and radio buttons of a replacement's options.
 enum class Choice {
@@ -39,13 +41,17 @@ enum class Choice {
 
 // The controls of the main window that the program acts on. Each widget's
 // object name is the control's name (OpenFirmwareButton, PictureGrid, ...).
+//
+// A command offered both by a button and in the menu bar has one action:
+// the button follows the action's enabled state, so that the commands set one
+// state and both places show it. The popup's actions are the Picture menu's.
 struct MainControls {
   QPushButton* open_firmware = nullptr;  // OpenFirmwareButton "Open Firmware file"
-  QLabel* firmware_panel = nullptr;      // FirmwarePanel
+  ElidedPanel* firmware_panel = nullptr;  // FirmwarePanel
   QProgressBar* progress = nullptr;      // ProgressBar
   QTableWidget* grid = nullptr;          // PictureGrid
   QPushButton* open_image = nullptr;     // OpenImageButton "Open Image file"
-  QLabel* source_panel = nullptr;        // SourcePanel
+  ElidedPanel* source_panel = nullptr;   // SourcePanel
   QPushButton* replace = nullptr;        // ReplaceButton "Replace Image"
   QCheckBox* use_spare = nullptr;        // UseSpareCheckBox "Use Spare space"
   QGroupBox* color_group = nullptr;      // ColorGroup "Color control"
@@ -58,14 +64,27 @@ struct MainControls {
   QAction* view = nullptr;               // ViewAction "View"
   QAction* save_video = nullptr;         // SaveVideoAction "Save MPEG video"
   QAction* save_picture = nullptr;       // SaveTgaAction "Save TGA picture"
+  QAction* open_player = nullptr;        // OpenInPlayerAction "Open in video player"
+
+  QMenuBar* menu_bar = nullptr;          // MenuBar: File, Picture, Help
+  QAction* open_firmware_action = nullptr;  // OpenFirmwareAction, with OpenFirmwareButton
+  QAction* open_image_action = nullptr;     // OpenImageAction, with OpenImageButton
+  QAction* replace_action = nullptr;        // ReplaceAction, with ReplaceButton
+  QMenu* recent_menu = nullptr;             // RecentMenu "Recent firmware"
+  QAction* quit_action = nullptr;           // QuitAction
+  QAction* about_action = nullptr;          // AboutAction, as a click on AboutPanel
 };
 
-// The grid's columns: headers and widths in pixels.
+// The grid's columns: headers and least widths in pixels (a column is wider
+// when the desktop's font needs it for the texts the grid shows).
 inline constexpr const char* kGridHeaders[kGridColumns] = {"N", "Picture", "Address", "Length", "Spare"};
 inline constexpr int kGridWidths[kGridColumns] = {15, 175, 65, 100, 100};
 
-// Builds every control of the main window at its place inside `form`, whose
-// client area becomes 499 x 499 pixels and fixed, in the initial states.
+// Builds every control of the main window in `form`'s layout, in the order
+// of the four steps, with the menu bar, in the initial states, at the
+// desktop's font. The grid and the log take the room the window gains; the
+// window starts at a size that shows everything and cannot be made smaller
+// than the controls need.
 MainControls BuildMainControls(QWidget* form);
 
 // The replacement options as the controls show them now.

@@ -3,10 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "platform/IoError.h"
 #include "commands/ChooseReplacement.h"
@@ -18,8 +23,10 @@
 #include "commands/ViewPicture.h"
 #include "gui/AboutText.h"
 #include "gui/ClickablePanel.h"
+#include "gui/FileDrop.h"
 #include "gui/ModalPrompter.h"
 #include "gui/PreviewWindow.h"
+#include "gui/RecentFirmware.h"
 
 namespace mirvane::qt {
 namespace {
@@ -42,20 +49,52 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+// The name a recent firmware has in the menu: its number as the mnemonic, and
+// its path, shortened in the middle when long.
+QString RecentEntry(int number, const QString& path, const QFontMetrics& metrics) {
+  const QString shown = metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, 60 * metrics.averageCharWidth());
+  return QStringLiteral("&%1 %2").arg(number).arg(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
+}
+
+// Answers a dialog for one command only: an answer the command did not take
+// (it ended before its dialog) must not answer a later one.
+class Preanswered {
+ public:
+  Preanswered(QtWindow& ops, Dialog dialog, const QString& path) : ops_(ops), dialog_(dialog) {
+    ops_.Preanswer(dialog, path);
+  }
+  ~Preanswered() { ops_.ForgetPreanswer(dialog_); }
+  Preanswered(const Preanswered&) = delete;
+  Preanswered& operator=(const Preanswered&) = delete;
+
+ private:
+  QtWindow& ops_;
+  Dialog dialog_;
+};
+
 }  // namespace
 
-MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter)
-    : session_(session), prompter_(std::move(prompter)) {
+MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std::unique_ptr<QSettings> settings)
+    : session_(session), prompter_(std::move(prompter)), settings_(std::move(settings)) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
+  setAcceptDrops(true);
   if (!prompter_) prompter_ = std::make_unique<ModalPrompter>(this);
+  if (!settings_)
+    settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mirvane"),
+                                            QStringLiteral("mirvane"));
   controls_ = BuildMainControls(this);
-  ops_ = std::make_unique<QtWindow>(this, controls_, *prompter_);
+  ops_ = std::make_unique<QtWindow>(this, controls_, *prompter_, settings_.get());
   controls_.grid->setCurrentCell(0, 0);
+  FillRecentMenu();
 
-  connect(controls_.open_firmware, &QPushButton::clicked, this, &MainWindow::OpenFirmware);
-  connect(controls_.open_image, &QPushButton::clicked, this, &MainWindow::ChooseReplacement);
-  connect(controls_.replace, &QPushButton::clicked, this, &MainWindow::ReplacePicture);
+  // The buttons trigger these actions.
+  connect(controls_.open_firmware_action, &QAction::triggered, this, &MainWindow::OpenFirmware);
+  connect(controls_.open_image_action, &QAction::triggered, this, &MainWindow::ChooseReplacement);
+  connect(controls_.replace_action, &QAction::triggered, this, &MainWindow::ReplacePicture);
+  connect(controls_.quit_action, &QAction::triggered, this, &QWidget::close);
+  connect(controls_.about_action, &QAction::triggered, this, &MainWindow::ShowAbout);
+  connect(controls_.recent_menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   connect(controls_.about_panel, &ClickablePanel::clicked, this, &MainWindow::ShowAbout);
   connect(controls_.grid, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int, int) { SelectPicture(row); });
@@ -64,6 +103,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter)
   connect(controls_.view, &QAction::triggered, this, &MainWindow::ViewPicture);
   connect(controls_.save_video, &QAction::triggered, this, &MainWindow::SavePictureStream);
   connect(controls_.save_picture, &QAction::triggered, this, &MainWindow::SavePictureAsTga);
+  connect(controls_.open_player, &QAction::triggered, this, &MainWindow::OpenInVideoPlayer);
   qApp->installEventFilter(this);
 }
 
@@ -88,9 +128,46 @@ void MainWindow::QuitWhenIdle() {
   if (!busy_) QCoreApplication::quit();
 }
 
-void MainWindow::OpenFirmware() { Run(mirvane::OpenFirmware); }
+// A firmware whose analysis ran through joins the recent ones.
+void MainWindow::OpenFirmware() {
+  Run([this](Session& session, Window& window) {
+    const int confirmed = ops_->Confirmations();
+    mirvane::OpenFirmware(session, window);
+    if (ops_->Confirmations() == confirmed) return;  // cancelled
+    RememberFirmware(*settings_, ops_->LastPath(Dialog::OpenFirmware));
+    FillRecentMenu();
+  });
+}
 
 void MainWindow::ChooseReplacement() { Run(mirvane::ChooseReplacement); }
+
+void MainWindow::OpenFirmwareFile(const QString& path) {
+  if (busy_) return;  // the answer is for a command that starts now
+  Preanswered answer(*ops_, Dialog::OpenFirmware, path);
+  OpenFirmware();
+}
+
+void MainWindow::ChooseReplacementFile(const QString& path) {
+  if (busy_) return;
+  Preanswered answer(*ops_, Dialog::OpenImage, path);
+  ChooseReplacement();
+}
+
+void MainWindow::OpenInVideoPlayer() { Run(mirvane::OpenInVideoPlayer); }
+
+void MainWindow::FillRecentMenu() {
+  QMenu* menu = controls_.recent_menu;
+  menu->clear();
+  const QStringList paths = RecentFirmware(*settings_);
+  for (qsizetype k = 0; k < paths.size(); ++k) {
+    const QString path = paths[k];
+    QAction* entry = menu->addAction(RecentEntry(static_cast<int>(k + 1), path, menu->fontMetrics()));
+    entry->setToolTip(path);
+    entry->setData(path);
+    connect(entry, &QAction::triggered, this, [this, path] { OpenFirmwareFile(path); });
+  }
+  menu->setEnabled(!paths.isEmpty());
+}
 
 void MainWindow::ReplacePicture() {
   Run([this](Session& session, Window& window) {
@@ -149,6 +226,42 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (widget->window() != this) return false;
   const bool on_log = widget == controls_.log || controls_.log->isAncestorOf(widget);
   return !on_log;
+}
+
+// A drop is decided as it enters, by the file's name; the command starts
+// from the event loop once the drop is over, so the dragging program is not
+// kept waiting for an analysis.
+namespace {
+
+FileDrop DropOf(const QMimeData* data, const Session& session, const MainControls& controls) {
+  if (!data) return {};
+  std::string replacement_filter;
+  if (controls.open_image_action->isEnabled() &&
+      static_cast<size_t>(session.selected) < session.firmware.Pictures.size())
+    replacement_filter = session.Selected().Kind == StreamKind::Mpeg2 ? kMpeg2ImageFilter : kMpeg4ImageFilter;
+  return ClassifyDrop(*data, replacement_filter);
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!busy_ && DropOf(event->mimeData(), session_, controls_).use != DropUse::None) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!busy_ && DropOf(event->mimeData(), session_, controls_).use != DropUse::None) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const FileDrop drop = DropOf(event->mimeData(), session_, controls_);
+  if (busy_ || drop.use == DropUse::None) return;
+  event->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, drop] {
+    if (drop.use == DropUse::OpenFirmware)
+      OpenFirmwareFile(drop.path);
+    else
+      ChooseReplacementFile(drop.path);
+  });
 }
 
 }  // namespace mirvane::qt

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QSettings>
 #include <QWidget>
 
 #include "gui/MainControls.h"
@@ -21,12 +22,17 @@ namespace mirvane::qt {
 //
 // A command that fails on a file shows the error, with the file, the offset
 // and the reason, in an error box; the command ends where it stood.
+//
+// The menu bar, its shortcuts, the recent firmware and files dropped on the
+// window start the same commands as the buttons, through the same guard.
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
   // `prompter` answers the dialogs and questions; without one, the real
-  // modal dialogs do.
-  explicit MainWindow(Session& session, std::unique_ptr<Prompter> prompter = nullptr);
+  // modal dialogs do. `settings` keeps the recent firmware and the dialogs'
+  // folders across runs; without one, the user's settings of the program do.
+  explicit MainWindow(Session& session, std::unique_ptr<Prompter> prompter = nullptr,
+                      std::unique_ptr<QSettings> settings = nullptr);
   ~MainWindow() override;
 
   const MainControls& controls() const { return controls_; }
@@ -50,18 +56,30 @@ class MainWindow : public QWidget {
   void PreparePopup();        // before the popup opens
   void ShowAbout();           // a click on the About panel
   void SelectPicture(int row);  // row of the table widget, from 0
+  void OpenInVideoPlayer();   // popup "Open in video player"
+
+  // "Open Firmware file" and "Open Image file" answered with `path` (a
+  // firmware named on the command line, a recent one, a dropped file).
+  void OpenFirmwareFile(const QString& path);
+  void ChooseReplacementFile(const QString& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   using Command = std::function<void(Session&, Window&)>;
   void Run(const Command& command);
   void ShowPopup(const QPoint& at);
+  // The recent firmware as the settings keep it, into the File menu.
+  void FillRecentMenu();
 
   Session& session_;
   std::unique_ptr<Prompter> prompter_;
+  std::unique_ptr<QSettings> settings_;
   MainControls controls_;
   std::unique_ptr<QtWindow> ops_;
   bool busy_ = false;

@@ -1,9 +1,9 @@
 #include "gui/ModalPrompter.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QUrl>
+
+#include "gui/DesktopOpener.h"
 
 namespace mirvane::qt {
 namespace {
@@ -66,8 +66,6 @@ void ModalPrompter::ShowMessage(const QString& text, const QString& caption, Mes
   box.exec();
 }
 
-void ModalPrompter::OpenWithDesktop(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+bool ModalPrompter::OpenWithDesktop(const QString& path) { return OpenWithDesktopProgram(path); }
 
 }  // namespace mirvane::qt

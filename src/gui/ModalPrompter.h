@@ -8,7 +8,7 @@
 namespace mirvane::qt {
 
 // The real dialogs and message boxes, modal to their owner window, and the
-// desktop's opener (xdg-open on Linux desktops).
+// desktop's opener (OpenWithDesktopProgram).
 class ModalPrompter : public Prompter {
  public:
   explicit ModalPrompter(QWidget* owner) : owner_(owner) {}
@@ -19,7 +19,7 @@ class ModalPrompter : public Prompter {
                                   const QString& start) override;
   bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
-  void OpenWithDesktop(const QString& path) override;
+  bool OpenWithDesktop(const QString& path) override;
 
  private:
   QPointer<QWidget> owner_;

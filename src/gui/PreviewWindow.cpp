@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace mirvane::qt {
 namespace {
@@ -28,7 +30,16 @@ PreviewWindow::PreviewWindow(const PreviewPicture& picture, QWidget* owner)
   setWindowTitle(QString::fromStdString(picture.caption));
   // The window manager adds the title bar around the picture.
   setFixedSize(image_.size());
-  move(2, 52);
+  QRect over;
+  if (owner)
+    over = owner->window()->frameGeometry();
+  else if (const QScreen* screen = this->screen())
+    over = screen->availableGeometry();
+  if (over.isValid()) {
+    QRect place(QPoint(), image_.size());
+    place.moveCenter(over.center());
+    move(place.topLeft());
+  }
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*) {
@@ -38,6 +49,14 @@ void PreviewWindow::paintEvent(QPaintEvent*) {
 
 void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) close();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace mirvane::qt

@@ -7,10 +7,10 @@
 
 namespace mirvane::qt {
 
-// A decoded picture in a small window of its own: fixed size, placed at 2, 52
-// on the screen, the picture drawn unscaled from the top-left corner. A click
-// on the picture closes the window, which then goes. Several may be open at
-// once; none is modal.
+// A decoded picture in a small window of its own: fixed size, centred over
+// its owner window (over the screen without one), the picture drawn unscaled
+// from the top-left corner. A click on the picture or Escape closes the
+// window, which then goes. Several may be open at once; none is modal.
 class PreviewWindow : public QWidget {
   Q_OBJECT
  public:
@@ -22,6 +22,7 @@ class PreviewWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QImage image_;

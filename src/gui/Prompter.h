@@ -28,8 +28,10 @@ class Prompter {
   virtual bool AskYesNo(const QString& text, const QString& caption, bool default_yes) = 0;
   // An OK button.
   virtual void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
-  // Hands the file to the desktop's registered program; does not wait.
-  virtual void OpenWithDesktop(const QString& path) = 0;
+  // Hands the file to the desktop's registered program without waiting for
+  // it to end; false when the desktop has no program for it (or it could not
+  // start).
+  virtual bool OpenWithDesktop(const QString& path) = 0;
 };
 
 }  // namespace mirvane::qt

@@ -11,9 +11,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAction>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableWidget>
 
+#include "gui/ElidedPanel.h"
 #include "gui/FileFilter.h"
 #include "platform/StopSignals.h"
 #include "gui/PreviewWindow.h"
@@ -27,10 +30,39 @@ QString FromLocal(const std::string& path) { return QFile::decodeName(QByteArray
 // Paints what changed while a command runs, without taking user input.
 void PaintPending() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
+constexpr Dialog kDialogs[] = {Dialog::OpenFirmware, Dialog::OpenImage, Dialog::SaveVideo, Dialog::SaveTga};
+
+// Where the settings keep a dialog's folder.
+QString FolderKey(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::OpenFirmware: return QStringLiteral("Folders/OpenFirmware");
+    case Dialog::OpenImage: return QStringLiteral("Folders/OpenImage");
+    case Dialog::SaveVideo: return QStringLiteral("Folders/SaveVideo");
+    case Dialog::SaveTga: return QStringLiteral("Folders/SaveTga");
+  }
+  return {};
+}
+const QString kLastFolderKey = QStringLiteral("Folders/Last");
+
+// A kept folder counts only while it is still there.
+QString ExistingFolder(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString(); }
+
 }  // namespace
 
-QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter)
-    : form_(form), controls_(controls), prompter_(prompter) {}
+QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings)
+    : form_(form), controls_(controls), prompter_(prompter), settings_(settings) {
+  if (!settings_) return;
+  for (Dialog dialog : kDialogs) {
+    const QString folder = ExistingFolder(settings_->value(FolderKey(dialog)).toString());
+    if (!folder.isEmpty()) saved_folders_[dialog] = folder;
+  }
+  last_folder_ = ExistingFolder(settings_->value(kLastFolderKey).toString());
+}
+
+QString QtWindow::LastPath(Dialog dialog) const {
+  auto it = last_paths_.find(dialog);
+  return it != last_paths_.end() ? it->second : QString();
+}
 
 void QtWindow::Log(const std::string& line) {
   controls_.log->appendPlainText(QString::fromStdString(line));
@@ -40,15 +72,21 @@ void QtWindow::Log(const std::string& line) {
 }
 
 void QtWindow::SetPanelText(Panel panel, const std::string& text) {
-  QLabel* label = panel == Panel::Firmware ? controls_.firmware_panel : controls_.source_panel;
-  label->setText(QString::fromStdString(text));
+  ElidedPanel* label = panel == Panel::Firmware ? controls_.firmware_panel : controls_.source_panel;
+  label->SetFullText(QString::fromStdString(text));
 }
 
 void QtWindow::SetEnabled(Control control, bool enabled) {
   switch (control) {
-    case Control::PictureGrid: controls_.grid->setEnabled(enabled); break;
-    case Control::OpenImageButton: controls_.open_image->setEnabled(enabled); break;
-    case Control::ReplaceButton: controls_.replace->setEnabled(enabled); break;
+    // The Picture menu acts on the grid's selection: it is there when the grid is.
+    case Control::PictureGrid:
+      controls_.grid->setEnabled(enabled);
+      for (QAction* action : {controls_.view, controls_.save_video, controls_.save_picture, controls_.open_player})
+        action->setEnabled(enabled);
+      break;
+    // The buttons follow their actions.
+    case Control::OpenImageButton: controls_.open_image_action->setEnabled(enabled); break;
+    case Control::ReplaceButton: controls_.replace_action->setEnabled(enabled); break;
     case Control::UseSpareCheckBox: controls_.use_spare->setEnabled(enabled); break;
     case Control::ColorGroup: controls_.color_group->setEnabled(enabled); break;
     case Control::OrientationGroup: controls_.orientation_group->setEnabled(enabled); break;
@@ -86,15 +124,21 @@ void QtWindow::Idle() { QCoreApplication::processEvents(); }
 bool QtWindow::CancelRequested() { return cancel_requested_ || CaughtStopSignal() != 0; }
 
 QString QtWindow::StartFolder(Dialog dialog) const {
-  auto it = last_paths_.find(dialog);
-  if (it != last_paths_.end()) return QFileInfo(it->second).absolutePath();
+  if (auto it = last_paths_.find(dialog); it != last_paths_.end()) return QFileInfo(it->second).absolutePath();
+  if (auto it = saved_folders_.find(dialog); it != saved_folders_.end()) return it->second;
   return last_folder_.isEmpty() ? QDir::currentPath() : last_folder_;
 }
 
 std::optional<std::string> QtWindow::Confirmed(Dialog dialog, const std::optional<QString>& path) {
   if (!path) return std::nullopt;
+  ++confirmations_;
   last_paths_[dialog] = *path;
   last_folder_ = QFileInfo(*path).absolutePath();
+  if (settings_) {
+    settings_->setValue(FolderKey(dialog), last_folder_);
+    settings_->setValue(kLastFolderKey, last_folder_);
+    settings_->sync();
+  }
   return LocalPath(*path);
 }
 
@@ -110,13 +154,13 @@ std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::st
   }
   auto it = last_paths_.find(dialog);
   const QString start = it != last_paths_.end() ? it->second : StartFolder(dialog);
-  return Confirmed(dialog, prompter_.OpenFile(dialog, QtNameFilters(filter), start));
+  return Confirmed(dialog, prompter_.OpenFile(dialog, DialogNameFilters(dialog, filter), start));
 }
 
 std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::string& filter,
                                                     const std::string& default_name) {
   const QString start = QDir(StartFolder(dialog)).filePath(FromLocal(default_name));
-  return Confirmed(dialog, prompter_.SaveFile(dialog, QtNameFilters(filter), start));
+  return Confirmed(dialog, prompter_.SaveFile(dialog, DialogNameFilters(dialog, filter), start));
 }
 
 bool QtWindow::Ask(Question question, const std::string& detail) {
@@ -133,6 +177,13 @@ void QtWindow::ShowPreview(const PreviewPicture& picture) {
   preview->show();
 }
 
-void QtWindow::OpenWithDesktop(const std::string& path) { prompter_.OpenWithDesktop(FromLocal(path)); }
+void QtWindow::OpenWithDesktop(const std::string& path) {
+  const QString file = FromLocal(path);
+  if (prompter_.OpenWithDesktop(file)) return;
+  prompter_.ShowMessage(QStringLiteral("The desktop has no video player for %1 files.\n"
+                                       "Install one, or set one up for this kind of file, and try again.")
+                            .arg(QLatin1Char('.') + QFileInfo(file).suffix()),
+                        QStringLiteral("Open in video player"), MessageIcon::Information);
+}
 
 }  // namespace mirvane::qt

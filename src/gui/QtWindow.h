@@ -10,20 +10,31 @@
 #include "gui/MainControls.h"
 #include "gui/Prompter.h"
 
+class QSettings;
 class QWidget;
 
 namespace mirvane::qt {
 
 // The window operations over the main window's widgets. Dialogs, questions
 // and message boxes go through the Prompter. Every file dialog starts where
-// it was last confirmed.
+// it was last confirmed; with `settings`, each dialog's folder is kept there
+// for the next run too.
 class QtWindow : public Window {
  public:
-  QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter);
+  QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings = nullptr);
 
   // The next time `dialog` is shown, it is answered with `path` at once (a
-  // firmware named on the command line goes through "Open Firmware file").
+  // firmware named on the command line, dropped on the window or picked from
+  // the recent ones goes through "Open Firmware file").
   void Preanswer(Dialog dialog, const QString& path) { preanswers_[dialog] = path; }
+  // Withdraws an answer that no dialog took.
+  void ForgetPreanswer(Dialog dialog) { preanswers_.erase(dialog); }
+
+  // How many dialogs were confirmed so far, and the path a dialog was last
+  // confirmed with (empty before): a command that counts before and after
+  // knows whether its dialog was answered, and with what.
+  int Confirmations() const { return confirmations_; }
+  QString LastPath(Dialog dialog) const;
 
   void Log(const std::string& line) override;
   void Progress(int percent) override;
@@ -55,8 +66,11 @@ class QtWindow : public Window {
   QWidget* form_;
   const MainControls& controls_;
   Prompter& prompter_;
-  std::map<Dialog, QString> last_paths_;
+  QSettings* settings_;
+  std::map<Dialog, QString> last_paths_;     // this run's
+  std::map<Dialog, QString> saved_folders_;  // an earlier run's
   QString last_folder_;
+  int confirmations_ = 0;
   std::map<Dialog, QString> preanswers_;
   bool cancel_requested_ = false;
 };

@@ -20,6 +20,33 @@ bool Save(QWidget* widget, const QString& path) {
   return false;
 }
 
+// Views the first picture of `kind` and saves its preview as `path`; the
+// preview is closed afterwards, so that each picture shows one window only.
+bool SavePreview(MainWindow& window, const QString& firmware, StreamKind kind, const QString& path) {
+  const FirmwareState& state = window.session().firmware;
+  int row = 0;
+  while (row < state.PictureCount && state.Pictures[static_cast<size_t>(row)].Kind != kind) ++row;
+  if (row == state.PictureCount) {
+    std::fprintf(stderr, "mirvane: %s holds no %s picture to preview\n", qPrintable(firmware),
+                 kind == StreamKind::Mpeg2 ? "MPEG-2" : "MPEG-4");
+    return false;
+  }
+  // A highlighted row under the preview, as a user would have it.
+  window.SelectRow(row);
+  const QList<PreviewWindow*> before = window.findChildren<PreviewWindow*>();
+  window.ViewPicture();
+  PreviewWindow* preview = nullptr;
+  for (PreviewWindow* shown : window.findChildren<PreviewWindow*>())
+    if (!before.contains(shown)) preview = shown;
+  if (!preview) {
+    std::fprintf(stderr, "mirvane: View opened no preview window\n");
+    return false;
+  }
+  const bool saved = Save(preview, path);
+  preview->close();
+  return saved;
+}
+
 }  // namespace
 
 bool TakeScreenshots(MainWindow& window, const QString& firmware, const QString& dir) {
@@ -29,26 +56,10 @@ bool TakeScreenshots(MainWindow& window, const QString& firmware, const QString&
     std::fprintf(stderr, "mirvane: cannot read %s\n", qPrintable(firmware));
     return false;
   }
-  window.ops().Preanswer(Dialog::OpenFirmware, firmware);
-  window.OpenFirmware();
-  if (!Save(&window, out.filePath(QStringLiteral("main-window.png")))) return false;
-
-  // A highlighted row under the preview, as a user would have it.
-  const FirmwareState& state = window.session().firmware;
-  int row = 0;
-  while (row < state.PictureCount && state.Pictures[static_cast<size_t>(row)].Kind != StreamKind::Mpeg2) ++row;
-  if (row == state.PictureCount) {
-    std::fprintf(stderr, "mirvane: %s holds no MPEG-2 picture to preview\n", qPrintable(firmware));
-    return false;
-  }
-  window.SelectRow(row);
-  window.ViewPicture();
-  const QList<PreviewWindow*> previews = window.findChildren<PreviewWindow*>();
-  if (previews.isEmpty()) {
-    std::fprintf(stderr, "mirvane: View opened no preview window\n");
-    return false;
-  }
-  return Save(previews.front(), out.filePath(QStringLiteral("preview.png")));
+  window.OpenFirmwareFile(firmware);
+  return Save(&window, out.filePath(QStringLiteral("main-window.png"))) &&
+         SavePreview(window, firmware, StreamKind::Mpeg2, out.filePath(QStringLiteral("preview.png"))) &&
+         SavePreview(window, firmware, StreamKind::Mpeg4, out.filePath(QStringLiteral("preview-mpeg4.png")));
 }
 
 }  // namespace mirvane::qt

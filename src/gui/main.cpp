@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "platform/IoError.h"
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
                                  QStringLiteral("DIR"));
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
-      QStringLiteral("Save pictures of the main window and of a preview of FIRMWARE into DIR, then quit."),
+      QStringLiteral("Save pictures of the main window and of previews of FIRMWARE into DIR, then quit."),
       QStringLiteral("DIR"));
   parser.addOption(tools);
   parser.addOption({QStringLiteral("version"), QStringLiteral("Print the version and quit.")});
@@ -57,13 +60,20 @@ int main(int argc, char** argv) {
 
   try {
     DiskSession disk(QFile::encodeName(parser.value(tools)).toStdString());
-    qt::MainWindow window(disk.session());
+    // Pictures for the documentation neither read nor change the user's
+    // recent files and folders.
+    QTemporaryDir screenshot_settings;
+    std::unique_ptr<QSettings> settings;
+    if (parser.isSet(screenshot))
+      settings = std::make_unique<QSettings>(screenshot_settings.filePath(QStringLiteral("settings.ini")),
+                                             QSettings::IniFormat);
+    qt::MainWindow window(disk.session(), nullptr, std::move(settings));
     qt::QuitOnSignals(&window, [&window] { window.QuitWhenIdle(); });
     window.show();
     if (parser.isSet(screenshot)) return qt::TakeScreenshots(window, files.front(), parser.value(screenshot)) ? 0 : 1;
     if (!files.isEmpty()) {
-      window.ops().Preanswer(Dialog::OpenFirmware, files.front());
-      QTimer::singleShot(0, &window, &qt::MainWindow::OpenFirmware);
+      const QString firmware = files.front();
+      QTimer::singleShot(0, &window, [&window, firmware] { window.OpenFirmwareFile(firmware); });
     }
     return app.exec();
   } catch (const IoError& e) {

@@ -6,9 +6,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 
+#include "commands/ChooseReplacement.h"
 #include "commands/OpenFirmware.h"
+#include "commands/SavePictureAsTga.h"
 #include "gui/FileFilter.h"
 
+using mirvane::Dialog;
+using mirvane::qt::DialogNameFilters;
+using mirvane::qt::MatchesFilter;
 using mirvane::qt::QtNameFilters;
 
 class FileFilterTest : public QObject {
@@ -36,6 +41,56 @@ class FileFilterTest : public QObject {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
     QCOMPARE(QtNameFilters(filter.toStdString()), expected);
+  }
+
+  // The firmware dialog starts on every firmware kind at once; every dialog
+  // can show all files.
+  void dialogsOfferEveryKindAndAllFiles_data() {
+    QTest::addColumn<int>("dialog");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("firmware") << static_cast<int>(Dialog::OpenFirmware) << QString::fromLatin1(mirvane::kFirmwareFilter)
+                              << QStringList{"Firmware files (*.bin, *.rom, *.img) (*.bin *.rom *.img *.BIN *.ROM *.IMG)",
+                                             "Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
+                                             "Image file (*.img) (*.img *.IMG)", "All files (*)"};
+    QTest::newRow("image") << static_cast<int>(Dialog::OpenImage) << QString::fromLatin1(mirvane::kMpeg4ImageFilter)
+                           << QStringList{"JPEG picture (*.jpeg; *.jpg) (*.jpg *.jpeg *.JPG *.JPEG)",
+                                          "Custom MPEG4 video (*.m4v;*.mpg; *.mpeg) (*.m4v *.mpg *.mpeg *.M4V *.MPG *.MPEG)",
+                                          "All files (*)"};
+    QTest::newRow("save tga") << static_cast<int>(Dialog::SaveTga) << QString::fromLatin1(mirvane::kTgaFilter)
+                              << QStringList{"Targa Graph Image file (.tga) (*.tga *.TGA)", "All files (*)"};
+  }
+  void dialogsOfferEveryKindAndAllFiles() {
+    QFETCH(int, dialog);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(DialogNameFilters(static_cast<Dialog>(dialog), filter.toStdString()), expected);
+  }
+
+  // A name matches as the dialog would list it, in any case, by its last
+  // part only.
+  void matchesNamesAsTheDialogListsThem_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+    const QString firmware = QString::fromLatin1(mirvane::kFirmwareFilter);
+    const QString image = QString::fromLatin1(mirvane::kMpeg2ImageFilter);
+    QTest::newRow("bin") << firmware << "/dumps/fw.bin" << true;
+    QTest::newRow("upper ROM") << firmware << "/dumps/FW.ROM" << true;
+    QTest::newRow("img") << firmware << "update.Img" << true;
+    QTest::newRow("bin inside the name") << firmware << "fw.bin.bak" << false;
+    QTest::newRow("folder named .bin") << firmware << "/x.bin/notes.txt" << false;
+    QTest::newRow("no extension") << firmware << "bin" << false;
+    QTest::newRow("jpeg") << image << "photo.JPEG" << true;
+    QTest::newRow("mpg") << image << "clip.mpg" << true;
+    QTest::newRow("m4v for MPEG-2") << image << "clip.m4v" << false;
+    QTest::newRow("firmware as image") << image << "fw.bin" << false;
+  }
+  void matchesNamesAsTheDialogListsThem() {
+    QFETCH(QString, filter);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesFilter(filter.toStdString(), name), matches);
   }
 
   // With the details hidden, the dialog shows what stands before the

@@ -9,18 +9,39 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <cstring>
+
+#include "gui/ElidedPanel.h"
 #include "gui/TestWindow.h"
 
 using mirvane::MessageIcon;
 using mirvane::qt::test::TestWindow;
 
 namespace {
+
+// Every control of the four steps, the log and the status line.
+constexpr const char* kControls[] = {
+    "Label1",         "Label2",          "Label3",        "Label4",           "OpenFirmwareButton",
+    "FirmwarePanel",  "ProgressBar",     "RadioGroup1",   "PictureGrid",      "OpenImageButton",
+    "SourcePanel",    "ReplaceButton",   "UseSpareCheckBox", "ColorGroup",    "OrientationGroup",
+    "LogLabel",       "LogView",         "AboutPanel",    "VersionPanel"};
+
+// A control's place in the window's coordinates.
+QRect Place(const TestWindow& t, const char* name) {
+  QWidget* control = t.Control(name);
+  if (!control) qFatal("no control %s", name);
+  return QRect(control->mapTo(t.window.get(), QPoint(0, 0)), control->size());
+}
 
 QString Caption(QWidget* widget) {
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -35,43 +56,152 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void windowIsFixedAndTitled() {
-    TestWindow t;
-    QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));
-    QCOMPARE(t.window->size(), QSize(499, 499));
-    QCOMPARE(t.window->minimumSize(), t.window->maximumSize());
+  // A desktop with a larger font: MIRVANE_TEST_FONT_SCALE scales the
+  // application's font before any window exists.
+  void initTestCase() {
+    const double scale = qEnvironmentVariable("MIRVANE_TEST_FONT_SCALE").toDouble();
+    if (scale <= 0) return;
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    QApplication::setFont(font);
   }
 
-  void controlsStandAtTheirPlaces_data() {
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("place");
-    const auto row = [](const char* name, const char* caption, int x, int y, int w, int h) {
-      QTest::newRow(name) << QString::fromUtf8(caption) << QRect(x, y, w, h);
-    };
-    row("OpenFirmwareButton", "Open Firmware file", 24, 8, 129, 25);
-    row("FirmwarePanel", "", 160, 8, 337, 25);
-    row("ProgressBar", "", 160, 32, 337, 9);
-    row("RadioGroup1", "Choose the picture you want to replace", 24, 40, 473, 145);
-    row("PictureGrid", "", 28, 56, 464, 121);
-    row("OpenImageButton", "Open Image file", 24, 192, 129, 25);
-    row("SourcePanel", "", 160, 192, 337, 25);
-    row("ReplaceButton", "Replace Image", 24, 232, 129, 25);
-    row("UseSpareCheckBox", "Use Spare space", 32, 259, 113, 17);
-    row("ColorGroup", "Color control", 160, 224, 161, 65);
-    row("OrientationGroup", "Orientation", 320, 224, 177, 65);
-    row("LogView", "", 24, 296, 473, 185);
-    row("AboutPanel", "Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs.", 2, 480, 325, 17);
-    row("VersionPanel", "v 2.2b5", 328, 480, 41, 17);
+  void windowIsResizableAndTitled() {
+    TestWindow t;
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));
+    QVERIFY(t.window->minimumWidth() < t.window->maximumWidth());
+    QVERIFY(t.window->minimumHeight() < t.window->maximumHeight());
+    QVERIFY(t.window->width() >= t.window->minimumWidth());
+    QVERIFY(t.window->height() >= t.window->minimumHeight());
   }
-  void controlsStandAtTheirPlaces() {
+
+  void controlsKeepTheirCaptions_data() {
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* name, const char* caption) { QTest::newRow(name) << QString::fromUtf8(caption); };
+    row("Label1", "1.");
+    row("Label2", "2.");
+    row("Label3", "3.");
+    row("Label4", "4.");
+    row("OpenFirmwareButton", "Open Firmware file");
+    row("FirmwarePanel", "");
+    row("ProgressBar", "");
+    row("RadioGroup1", "Choose the picture you want to replace");
+    row("PictureGrid", "");
+    row("OpenImageButton", "Open Image file");
+    row("SourcePanel", "");
+    row("ReplaceButton", "Replace Image");
+    row("UseSpareCheckBox", "Use Spare space");
+    row("ColorGroup", "Color control");
+    row("OrientationGroup", "Orientation");
+    row("LogLabel", "Processing log:");
+    row("LogView", "");
+    row("AboutPanel", "Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs.");
+    row("VersionPanel", "v 2.2b5");
+  }
+  void controlsKeepTheirCaptions() {
     QFETCH(QString, caption);
-    QFETCH(QRect, place);
     TestWindow t;
     QWidget* control = t.Control(QTest::currentDataTag());
     QVERIFY(control);
-    QCOMPARE(control->parentWidget(), t.window.get());
-    QCOMPARE(control->geometry(), place);
+    QVERIFY(control->isVisible());
     QCOMPARE(Caption(control), caption);
+  }
+
+  // The four steps from top to bottom, each step's button left of what it
+  // fills, at the start size and when the window is as small as it gets.
+  void controlsStandInTheirOrder_data() {
+    QTest::addColumn<bool>("least");
+    QTest::newRow("start size") << false;
+    QTest::newRow("least size") << true;
+  }
+  void controlsStandInTheirOrder() {
+    QFETCH(bool, least);
+    TestWindow t;
+    if (least) t.window->resize(t.window->minimumSize());
+    QCoreApplication::processEvents();
+    const auto place = [&](const char* name) { return Place(t, name); };
+    const auto above = [&](const char* upper, const char* lower) {
+      QVERIFY2(place(upper).bottom() < place(lower).top(), qPrintable(QStringLiteral("%1 above %2").arg(upper, lower)));
+    };
+    const auto left_of = [&](const char* left, const char* right) {
+      QVERIFY2(place(left).right() < place(right).left(), qPrintable(QStringLiteral("%1 left of %2").arg(left, right)));
+      // side by side: their heights overlap
+      QVERIFY2(place(left).top() <= place(right).bottom() && place(right).top() <= place(left).bottom(),
+               qPrintable(QStringLiteral("%1 beside %2").arg(left, right)));
+    };
+    left_of("Label1", "OpenFirmwareButton");
+    left_of("OpenFirmwareButton", "FirmwarePanel");
+    above("FirmwarePanel", "ProgressBar");
+    above("ProgressBar", "RadioGroup1");
+    above("OpenFirmwareButton", "RadioGroup1");
+    QVERIFY(place("RadioGroup1").contains(place("PictureGrid")));
+    above("RadioGroup1", "OpenImageButton");
+    left_of("Label3", "OpenImageButton");
+    left_of("OpenImageButton", "SourcePanel");
+    above("OpenImageButton", "ReplaceButton");
+    above("SourcePanel", "ColorGroup");
+    left_of("Label4", "ReplaceButton");
+    above("ReplaceButton", "UseSpareCheckBox");
+    left_of("ReplaceButton", "ColorGroup");
+    left_of("ColorGroup", "OrientationGroup");
+    above("UseSpareCheckBox", "LogLabel");
+    above("OrientationGroup", "LogLabel");
+    above("LogLabel", "LogView");
+    above("LogView", "AboutPanel");
+    left_of("AboutPanel", "VersionPanel");
+  }
+
+  // However small the window is made, every control is inside it, as large
+  // as it needs, and none covers another.
+  void everyControlStaysWholeAtTheLeastSize_data() {
+    QTest::addColumn<QSize>("request");
+    QTest::newRow("start size") << QSize();
+    QTest::newRow("least size") << QSize(1, 1);
+    QTest::newRow("large") << QSize(1600, 1200);
+  }
+  void everyControlStaysWholeAtTheLeastSize() {
+    QFETCH(QSize, request);
+    TestWindow t;
+    if (request.isValid()) t.window->resize(request);
+    QCoreApplication::processEvents();
+    const QRect window = t.window->rect();
+    for (const char* name : kControls) {
+      QWidget* control = t.Control(name);
+      const QRect place = Place(t, name);
+      QVERIFY2(!place.isEmpty() && window.contains(place), name);
+      const QSize least = control->minimumSizeHint();
+      QVERIFY2(control->width() >= least.width() && control->height() >= least.height(),
+               qPrintable(QStringLiteral("%1: %2x%3 for at least %4x%5")
+                              .arg(QLatin1String(name)).arg(control->width()).arg(control->height())
+                              .arg(least.width()).arg(least.height())));
+    }
+    for (const char* a : kControls)
+      for (const char* b : kControls) {
+        if (std::strcmp(a, b) >= 0 || std::strcmp(a, "RadioGroup1") == 0 || std::strcmp(b, "RadioGroup1") == 0) continue;
+        QVERIFY2(!Place(t, a).intersects(Place(t, b)), qPrintable(QStringLiteral("%1 covers %2").arg(a, b)));
+      }
+    QVERIFY(t.window->controls().menu_bar->isVisible());
+    QVERIFY(t.window->controls().menu_bar->geometry().bottom() < Place(t, "OpenFirmwareButton").top());
+  }
+
+  void gridAndLogTakeTheRoomTheWindowGains() {
+    TestWindow t;
+    QCoreApplication::processEvents();
+    const auto before = [&] {
+      std::map<QString, QSize> sizes;
+      for (const char* name : kControls) sizes[QLatin1String(name)] = t.Control(name)->size();
+      return sizes;
+    }();
+    t.window->resize(t.window->size() + QSize(300, 240));
+    QCoreApplication::processEvents();
+    for (const char* name : {"PictureGrid", "LogView"}) {
+      QVERIFY2(t.Control(name)->height() > before.at(QLatin1String(name)).height() + 60, name);
+      QVERIFY2(t.Control(name)->width() >= before.at(QLatin1String(name)).width() + 300, name);
+    }
+    for (const char* name : {"OpenFirmwareButton", "OpenImageButton", "ReplaceButton", "FirmwarePanel", "SourcePanel",
+                             "ProgressBar", "ColorGroup", "OrientationGroup", "AboutPanel"})
+      QCOMPARE(t.Control(name)->height(), before.at(QLatin1String(name)).height());
+    QVERIFY(t.Control("FirmwarePanel")->width() > before.at(QStringLiteral("FirmwarePanel")).width());
   }
 
   void optionsSitInTheirGroups_data() {
@@ -118,20 +248,22 @@ class MainWindowTest : public QObject {
     QVERIFY(t.prompter->dialogs.empty());
   }
 
-  // The desktop's font may be larger than the one the places were drawn for:
-  // every text still fits its control.
+  // At the desktop's font, whatever its size, every text fits its control at
+  // the start size, and no control's font is made smaller than it.
   void everyTextFitsItsPlace() {
     TestWindow t;
+    QCoreApplication::processEvents();
     for (QWidget* widget : t.window->findChildren<QWidget*>()) {
       if (!qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QLabel*>(widget) &&
           !qobject_cast<QGroupBox*>(widget))
         continue;
       const QString text = Caption(widget);
       if (text.isEmpty()) continue;
-      const QSize hint = widget->sizeHint();
+      // A group's own size hint is its content's; its least size holds the title.
+      const QSize hint = qobject_cast<QGroupBox*>(widget) ? widget->minimumSizeHint() : widget->sizeHint();
       QVERIFY2(hint.width() <= widget->width() && hint.height() <= widget->height() + 1,
                qPrintable(widget->objectName() + ": " + text));
-      QVERIFY(widget->font().pointSizeF() >= 6);
+      QVERIFY2(widget->font().pointSizeF() >= QApplication::font().pointSizeF(), qPrintable(widget->objectName()));
     }
   }
 
@@ -143,8 +275,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(grid->columnCount(), 5);
     for (int column = 0; column < 5; ++column) {
       QCOMPARE(grid->horizontalHeaderItem(column)->text(), headers[column]);
-      QCOMPARE(grid->columnWidth(column), widths[column]);
+      QVERIFY(grid->columnWidth(column) >= widths[column]);
     }
+    // The widest texts fit their columns at the desktop's font, and the start
+    // size shows every column.
+    const QFontMetrics metrics(grid->font());
+    QVERIFY(grid->columnWidth(1) > metrics.horizontalAdvance(QStringLiteral("MPEG2 Video  720x 576, 29.97 fps")));
+    QVERIFY(grid->columnWidth(3) > metrics.horizontalAdvance(QStringLiteral("999999 B (976.56 kB)")));
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(grid->rowHeight(0) > metrics.height());
     QVERIFY(grid->horizontalHeader()->isVisible());
     QVERIFY(!grid->verticalHeader()->isVisible());
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -155,15 +295,87 @@ class MainWindowTest : public QObject {
     QVERIFY(grid->rowHeight(0) >= 15);
   }
 
-  void popupMenuHoldsItsThreeItems() {
+  // The three items, then the desktop's player.
+  void popupMenuHoldsItsItems() {
     TestWindow t;
     QStringList texts, names;
     for (QAction* action : t.window->controls().popup->actions()) {
       texts << action->text();
       names << action->objectName();
     }
-    QCOMPARE(texts, (QStringList{"View", "Save MPEG video", "Save TGA picture"}));
-    QCOMPARE(names, (QStringList{"ViewAction", "SaveVideoAction", "SaveTgaAction"}));
+    QCOMPARE(texts, (QStringList{"View", "Save MPEG video", "Save TGA picture", "", "Open in video player"}));
+    QCOMPARE(names, (QStringList{"ViewAction", "SaveVideoAction", "SaveTgaAction", "", "OpenInPlayerAction"}));
+  }
+
+  // The menu bar's menus and items in their order, with their keys; the
+  // Picture menu holds the popup's own actions.
+  void menuBarHoldsTheCommands() {
+    TestWindow t;
+    const auto& c = t.window->controls();
+    QStringList menus;
+    for (QAction* menu : c.menu_bar->actions()) menus << menu->text();
+    QCOMPARE(menus, (QStringList{"&File", "&Picture", "&Help"}));
+    const auto items = [&](int menu) {
+      QList<QAction*> actions;
+      for (QAction* action : c.menu_bar->actions()[menu]->menu()->actions())
+        if (!action->isSeparator()) actions << action;
+      return actions;
+    };
+    QCOMPARE(items(0), (QList<QAction*>{c.open_firmware_action, c.open_image_action, c.replace_action,
+                                        c.recent_menu->menuAction(), c.quit_action}));
+    QCOMPARE(items(1), (QList<QAction*>{c.view, c.save_video, c.save_picture, c.open_player}));
+    QCOMPARE(items(2), (QList<QAction*>{c.about_action}));
+    QCOMPARE(c.open_firmware_action->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(c.quit_action->shortcut(), QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                                                                  : QKeySequence(QKeySequence::Quit));
+    QCOMPARE(c.about_action->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    QCOMPARE(c.save_video->shortcut(), QKeySequence(QKeySequence::Save));
+    // Each key starts one command only.
+    QList<QKeySequence> keys;
+    for (QAction* action : t.window->findChildren<QAction*>()) {
+      if (action->shortcut().isEmpty()) continue;
+      QVERIFY2(!keys.contains(action->shortcut()), qPrintable(action->shortcut().toString()));
+      keys << action->shortcut();
+    }
+  }
+
+  // A button and its menu item show one enabled state: the commands set it
+  // once for both.
+  void buttonsFollowTheirMenuItems() {
+    TestWindow t;
+    const auto& c = t.window->controls();
+    const std::pair<QAction*, QWidget*> pairs[] = {{c.open_firmware_action, c.open_firmware},
+                                                   {c.open_image_action, c.open_image},
+                                                   {c.replace_action, c.replace}};
+    QVERIFY(c.open_firmware_action->isEnabled());
+    for (auto [action, button] : pairs) QCOMPARE(button->isEnabled(), action->isEnabled());
+    t.window->ops().SetEnabled(mirvane::Control::OpenImageButton, true);
+    QVERIFY(c.open_image_action->isEnabled() && c.open_image->isEnabled());
+    t.window->ops().SetEnabled(mirvane::Control::ReplaceButton, true);
+    QVERIFY(c.replace_action->isEnabled() && c.replace->isEnabled());
+    t.window->ops().SetEnabled(mirvane::Control::ReplaceButton, false);
+    QVERIFY(!c.replace_action->isEnabled() && !c.replace->isEnabled());
+    for (QAction* action : {c.view, c.save_video, c.save_picture, c.open_player}) QVERIFY(!action->isEnabled());
+    t.window->ops().SetEnabled(mirvane::Control::PictureGrid, true);
+    for (QAction* action : {c.view, c.save_video, c.save_picture, c.open_player}) QVERIFY(action->isEnabled());
+  }
+
+  // Keys reach the commands through the same guard as the buttons.
+  void shortcutsStartTheirCommands() {
+    TestWindow t;
+    QApplication::setActiveWindow(t.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+    QTest::keySequence(t.window.get(), QKeySequence::Open);
+    QCOMPARE(t.prompter->dialogs.size(), size_t{1});
+    QCOMPARE(t.prompter->dialogs.front().dialog, mirvane::Dialog::OpenFirmware);
+    QTest::keySequence(t.window.get(), QKeySequence::HelpContents);
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("About"));
+    // Disabled before an analysis: no dialog.
+    QTest::keySequence(t.window.get(), t.window->controls().open_image_action->shortcut());
+    QCOMPARE(t.prompter->dialogs.size(), size_t{1});
+    QTest::keySequence(t.window.get(), t.window->controls().quit_action->shortcut());
+    QVERIFY(!t.window->isVisible());
   }
 
   void logShowsLimeText() {
@@ -172,6 +384,56 @@ class MainWindowTest : public QObject {
     QVERIFY(log->isReadOnly());
     QCOMPARE(log->palette().color(QPalette::Text), QColor(0x00, 0xFF, 0x00));
     QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  }
+
+  // A log line longer than the log is one screen line, reached by scrolling
+  // sideways.
+  void logKeepsEachLineOnOneLine() {
+    TestWindow t;
+    QPlainTextEdit* log = t.window->controls().log;
+    const QString separator(200, QLatin1Char('='));
+    t.window->ops().Log(separator.toStdString());
+    t.window->ops().Log("stream found at 0x00035820 - 0x0003F7FF, 40928 bytes");
+    QCoreApplication::processEvents();
+    QVERIFY(log->fontMetrics().horizontalAdvance(separator) > log->viewport()->width());
+    QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(log->document()->blockCount(), 2);
+    for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next())
+      QCOMPARE(block.layout()->lineCount(), 1);
+    QVERIFY(log->horizontalScrollBar()->maximum() > 0);
+  }
+
+  // A long name shows its start and end around an ellipsis, the whole name
+  // in the tooltip, and does not widen the window.
+  void longNamesAreElidedWithTheWholeNameInTheirTooltip_data() {
+    QTest::addColumn<int>("panel");
+    QTest::newRow("firmware") << static_cast<int>(mirvane::Panel::Firmware);
+    QTest::newRow("replacement") << static_cast<int>(mirvane::Panel::Source);
+  }
+  void longNamesAreElidedWithTheWholeNameInTheirTooltip() {
+    QFETCH(int, panel);
+    TestWindow t;
+    QCoreApplication::processEvents();
+    const QSize size = t.window->size();
+    const auto which = static_cast<mirvane::Panel>(panel);
+    mirvane::qt::ElidedPanel* shown =
+        which == mirvane::Panel::Firmware ? t.window->controls().firmware_panel : t.window->controls().source_panel;
+
+    t.window->ops().SetPanelText(which, "fw.bin");
+    QCOMPARE(shown->ShownText(), QStringLiteral("fw.bin"));
+
+    const QString name = QStringLiteral("Philips_DVP3020_region_free_firmware_dump_2006-11-30_") + QString(60, QLatin1Char('x')) +
+                         QStringLiteral("_final.bin");
+    t.window->ops().SetPanelText(which, name.toStdString());
+    QCoreApplication::processEvents();
+    QCOMPARE(t.window->size(), size);
+    QCOMPARE(shown->text(), name);
+    QCOMPARE(shown->toolTip(), name);
+    const QString visible = shown->ShownText();
+    QVERIFY(visible.contains(QChar(0x2026)));
+    QVERIFY(visible.startsWith(QStringLiteral("Philips")));
+    QVERIFY(visible.endsWith(QStringLiteral("final.bin")));
+    QVERIFY(shown->fontMetrics().horizontalAdvance(visible) <= shown->contentsRect().width());
   }
 
   void panelClickShowsTheAboutBox() {

@@ -1,5 +1,6 @@
 // The preview window: its caption, fixed size and place, the picture drawn
-// unscaled from its top-left corner in the right colours, closing on a click.
+// unscaled from its top-left corner in the right colours, closing on a click
+// or Escape.
 
 #include <QtTest>
 
@@ -39,13 +40,47 @@ class PreviewWindowTest : public QObject {
     QVERIFY(preview->isWindow());
     QCOMPARE(preview->size(), QSize(3, 2));
     QCOMPARE(preview->minimumSize(), preview->maximumSize());
-    QCOMPARE(preview->pos(), QPoint(2, 52));
 
     const QImage shown = preview->grab().toImage();
     QCOMPARE(shown.size(), QSize(3, 2));
     const QColor expected[2][3] = {{Qt::red, Qt::green, Qt::blue}, {Qt::white, Qt::black, QColor(128, 128, 128)}};
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) QCOMPARE(shown.pixelColor(x, y), expected[y][x]);
+  }
+
+  // Over the middle of the window it belongs to, wherever that stands.
+  void opensCentredOverItsOwner_data() {
+    QTest::addColumn<QRect>("owner_place");
+    QTest::newRow("top left") << QRect(0, 0, 400, 300);
+    QTest::newRow("elsewhere") << QRect(250, 130, 640, 520);
+  }
+  void opensCentredOverItsOwner() {
+    QFETCH(QRect, owner_place);
+    QWidget owner;
+    owner.setGeometry(owner_place);
+    owner.show();
+    PreviewPicture picture = SixPixels();
+    picture.width = 40;
+    picture.height = 20;
+    picture.bgr.assign(40 * 20 * 3, 0x80);
+    auto* preview = new PreviewWindow(picture, &owner);
+    preview->show();
+    const QPoint owner_centre = owner.frameGeometry().center();
+    const QPoint centre = QRect(preview->pos(), preview->size()).center();
+    QVERIFY2((centre - owner_centre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2 for %3,%4").arg(centre.x()).arg(centre.y()).arg(owner_centre.x()).arg(owner_centre.y())));
+  }
+
+  void escapeClosesAndReleasesIt() {
+    QWidget owner;
+    QPointer<PreviewWindow> preview = new PreviewWindow(SixPixels(), &owner);
+    preview->show();
+    QTest::keyClick(preview, Qt::Key_A);
+    QVERIFY(preview->isVisible());
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QVERIFY(!preview->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview.isNull());
   }
 
   void ownsItsPixels() {

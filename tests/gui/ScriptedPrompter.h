@@ -37,12 +37,16 @@ class ScriptedPrompter : public Prompter {
   std::vector<bool> question_defaults;  // true: Yes is the default button
   std::vector<Message> messages;
   std::vector<QString> opened;     // handed to the desktop
+  bool desktop_has_player = true;  // what handing a file to the desktop answers
 
   std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
-  void OpenWithDesktop(const QString& path) override { opened.push_back(path); }
+  bool OpenWithDesktop(const QString& path) override {
+    opened.push_back(path);
+    return desktop_has_player;
+  }
 
  private:
   std::optional<QString> Answer(Dialog dialog, const QStringList& filters, const QString& start);

@@ -1,16 +1,19 @@
 #include "gui/TestWindow.h"
 
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTableWidget>
 
 #include "support/FirmwareComposer.h"
 
 namespace mirvane::qt::test {
 
-TestWindow::TestWindow() {
+TestWindow::TestWindow(const QString& settings)
+    : settings_file(settings.isEmpty() ? QString::fromStdString(own.File("settings.ini")) : settings) {
   auto scripted = std::make_unique<ScriptedPrompter>();
   prompter = scripted.get();
-  window = std::make_unique<MainWindow>(session, std::move(scripted));
+  window = std::make_unique<MainWindow>(session, std::move(scripted),
+                                        std::make_unique<QSettings>(settings_file, QSettings::IniFormat));
   window->show();
 }
 

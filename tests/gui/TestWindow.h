@@ -14,9 +14,11 @@ class QTableWidget;
 namespace mirvane::qt::test {
 
 // The main window as the program makes it, with the build directory as its
-// AppDir, a private work directory, and scripted answers.
+// AppDir, a private work directory, and scripted answers. Its settings live
+// in `settings_file` (a program run that ends with the window), by default a
+// file of its own: never the user's settings.
 struct TestWindow {
-  TestWindow();
+  explicit TestWindow(const QString& settings_file = {});
 
   // Answers "Open Firmware file" with `path` and runs it.
   void Analyse(const QString& path);
@@ -26,6 +28,8 @@ struct TestWindow {
   QTableWidget* Grid() const;
   QStringList Log() const;
 
+  mirvane::test::TempDir own;  // the default settings file's folder
+  QString settings_file;
   mirvane::test::TestSession t;
   Session& session = t.session;
   FirmwareState& state = session.firmware;

@@ -5,7 +5,11 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
+#include "gui/ElidedPanel.h"
 #include "gui/PreviewWindow.h"
 #include "gui/TestWindow.h"
 #include "support/FirmwareComposer.h"
@@ -40,6 +45,34 @@ std::map<QString, bool> Enabled(const TestWindow& t) {
   for (const char* name : {"OpenFirmwareButton", "PictureGrid", "OpenImageButton", "ReplaceButton", "UseSpareCheckBox", "ColorGroup", "OrientationGroup"})
     states[QLatin1String(name)] = t.Control(name)->isEnabled();
   return states;
+}
+
+// Whether the window shows that it would take `urls` as they are dragged in.
+bool DragEnterAccepted(TestWindow& t, QMimeData& data) {
+  QDragEnterEvent enter(t.window->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QCoreApplication::sendEvent(t.window.get(), &enter);
+  return enter.isAccepted();
+}
+
+// Drags `urls` over the window and drops them there, as the desktop would;
+// true when the window took them. The command runs from the event loop.
+bool Drop(TestWindow& t, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  if (!DragEnterAccepted(t, data)) return false;
+  const QPointF at = QPointF(t.window->rect().center());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.ignore();
+  QCoreApplication::sendEvent(t.window.get(), &drop);
+  QCoreApplication::processEvents();
+  return drop.isAccepted();
+}
+
+QStringList RecentPaths(const TestWindow& t) {
+  QStringList paths;
+  for (QAction* entry : t.window->controls().recent_menu->actions()) paths << entry->data().toString();
+  return paths;
 }
 
 QMenu* OpenPopup(TestWindow& t, int row) {
@@ -74,8 +107,9 @@ class WorkflowTest : public QObject {
                                            {"OrientationGroup", false}};
     QCOMPARE(Enabled(t), expected);
     QCOMPARE(t.prompter->dialogs.front().filters,
-             (QStringList{"Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
-                          "Image file (*.img) (*.img *.IMG)"}));
+             (QStringList{"Firmware files (*.bin, *.rom, *.img) (*.bin *.rom *.img *.BIN *.ROM *.IMG)",
+                          "Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
+                          "Image file (*.img) (*.img *.IMG)", "All files (*)"}));
   }
 
   // A second analysis that finds nothing leaves the grid and "Open Image
@@ -186,6 +220,7 @@ class WorkflowTest : public QObject {
   void noSecondCommandWhileOneRuns() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    const QString second = TwoPictureFirmware(files, "second.bin");
     QTableWidget* grid = t.Grid();
     int attempts = 0;
     t.prompter->while_dialog_open = [&] {
@@ -197,6 +232,24 @@ class WorkflowTest : public QObject {
       QTest::mouseClick(t.Control("AboutPanel"), Qt::LeftButton);
       t.window->ViewPicture();
       QVERIFY(!t.window->close());
+      // The menu bar, its keys, the recent firmware and drops: refused the same way.
+      const auto& c = t.window->controls();
+      for (QAction* action : {c.open_firmware_action, c.open_image_action, c.view, c.save_video, c.open_player,
+                              c.about_action})
+        action->trigger();
+      QVERIFY(!c.recent_menu->actions().isEmpty());
+      c.recent_menu->actions().front()->trigger();
+      c.quit_action->trigger();
+      QMimeData dragged;
+      dragged.setUrls({QUrl::fromLocalFile(second)});
+      QVERIFY(!DragEnterAccepted(t, dragged));  // refused as it comes in
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+      dropped.ignore();
+      QCoreApplication::sendEvent(t.window.get(), &dropped);
+      QVERIFY(!dropped.isAccepted());
+      QCoreApplication::processEvents();
+      QVERIFY(!Drop(t, {QUrl::fromLocalFile(TestData("photo_640x480.jpg"))}));
+      t.window->OpenFirmwareFile(second);
     };
     t.window->OpenFirmware();
     QCOMPARE(attempts, 1);
@@ -206,9 +259,162 @@ class WorkflowTest : public QObject {
     QCOMPARE(grid->currentRow(), 0);
     QVERIFY(t.window->isVisible());
     QVERIFY(!t.window->busy());
+    QVERIFY(t.session.firmware.FirmwarePath.find("second.bin") == std::string::npos);
+    QVERIFY(!t.session.image_opened);
     // Once the command ended, the same click works.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
     QCOMPARE(t.session.selected, 1);
+    // No answer meant for a refused command is left for the next dialog.
+    t.window->OpenFirmware();
+    QCOMPARE(t.prompter->dialogs.size(), size_t{3});
+    QCOMPARE(t.window->controls().firmware_panel->text(), QStringLiteral("fw.bin"));
+  }
+
+  // A dropped file goes by its name, as the dialogs' filters list it: a
+  // firmware is opened, a replacement of the selected picture's kinds is
+  // chosen once a firmware is open, anything else is refused. No dialog shows.
+  void dropOpensFirmwareOrChoosesTheReplacement_data() {
+    QTest::addColumn<bool>("analysed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("data");  // test data copied under `name`; empty: a firmware
+    QTest::addColumn<QString>("use");
+    QTest::newRow("firmware") << false << "dropped.bin" << "" << "firmware";
+    QTest::newRow("firmware in capitals, over another") << true << "DROPPED.ROM" << "" << "firmware";
+    QTest::newRow("JPEG before a firmware") << false << "photo.jpg" << "photo_640x480.jpg" << "none";
+    QTest::newRow("JPEG") << true << "photo.JPG" << "photo_640x480.jpg" << "replacement";
+    QTest::newRow("stream of the picture's kind") << true << "clip.m2v" << "small_176x144.m2v" << "replacement";
+    QTest::newRow("stream of the other kind") << true << "clip.m4v" << "pal_720x576.m4v" << "none";
+    QTest::newRow("other file") << true << "notes.txt" << "small_176x144.m2v" << "none";
+  }
+  void dropOpensFirmwareOrChoosesTheReplacement() {
+    QFETCH(bool, analysed);
+    QFETCH(QString, name);
+    QFETCH(QString, data);
+    QFETCH(QString, use);
+    TestWindow t;
+    mirvane::test::TempDir dropped;
+    if (analysed) t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    const QString path = data.isEmpty() ? TwoPictureFirmware(dropped, name.toStdString())
+                                        : QString::fromStdString(dropped.Write(
+                                              name.toStdString(), mirvane::test::ReadTestData(data.toStdString())));
+    const size_t dialogs = t.prompter->dialogs.size();
+    const QStringList log = t.Log();
+
+    QCOMPARE(Drop(t, {QUrl::fromLocalFile(path)}), use != QLatin1String("none"));
+    QCOMPARE(t.prompter->dialogs.size(), dialogs);
+    QVERIFY(t.prompter->messages.empty());
+    if (use == QLatin1String("firmware")) {
+      QCOMPARE(t.window->controls().firmware_panel->text(), name);
+      QCOMPARE(t.state.PictureCount, 2);
+      QCOMPARE(t.Log().count(QString(50, QLatin1Char('='))), analysed ? 2 : 1);
+    } else {
+      QCOMPARE(t.session.image_opened, use == QLatin1String("replacement"));
+      QCOMPARE(t.window->controls().source_panel->text().endsWith(name), use == QLatin1String("replacement"));
+      if (use == QLatin1String("none")) QCOMPARE(t.Log(), log);
+    }
+  }
+
+  void dropOfSeveralOrRemoteFilesIsRefused_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    const QString firmware = TwoPictureFirmware(files, "fw.bin");
+    QTest::newRow("two firmware files") << QList<QUrl>{QUrl::fromLocalFile(firmware), QUrl::fromLocalFile(firmware)};
+    QTest::newRow("remote") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/fw.bin"))};
+    QTest::newRow("none") << QList<QUrl>{};
+  }
+  void dropOfSeveralOrRemoteFilesIsRefused() {
+    QFETCH(QList<QUrl>, urls);
+    TestWindow t;
+    QVERIFY(!Drop(t, urls));
+    QVERIFY(t.Log().isEmpty());
+    QCOMPARE(t.state.PictureCount, 0);
+  }
+
+  // The menu items follow the workflow as the buttons do, and run the same
+  // commands.
+  void menuItemsFollowTheWorkflow() {
+    TestWindow t;
+    const auto& c = t.window->controls();
+    t.prompter->answers[Dialog::OpenFirmware].push_back(TwoPictureFirmware(files, "fw.bin"));
+    c.open_firmware_action->trigger();
+    QCOMPARE(t.state.PictureCount, 2);
+    for (QAction* action : {c.view, c.save_video, c.save_picture, c.open_player, c.open_image_action})
+      QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    QVERIFY(!c.replace_action->isEnabled());
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("small_176x144.m2v"));
+    c.open_image_action->trigger();
+    QVERIFY(c.replace_action->isEnabled());
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    t.prompter->answers[Dialog::SaveTga].push_back(QString::fromStdString(files.File("menu")));
+    c.save_picture->trigger();
+    QVERIFY(QFileInfo(QString::fromStdString(files.File("menu.tga"))).size() > 0);
+    QCOMPARE(t.Log().back(), QStringLiteral("Original TGA picture #1 saved."));
+  }
+
+  // "Open in video player" hands the picture's stream to the desktop, and
+  // says so in a box when the desktop has no player for it.
+  void openInVideoPlayerHandsTheStreamToTheDesktop_data() {
+    QTest::addColumn<bool>("has_player");
+    QTest::newRow("player") << true;
+    QTest::newRow("no player") << false;
+  }
+  void openInVideoPlayerHandsTheStreamToTheDesktop() {
+    QFETCH(bool, has_player);
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.prompter->desktop_has_player = has_player;
+    QMenu* popup = OpenPopup(t, 0);
+    QVERIFY(t.window->controls().open_player->isEnabled());
+    popup->close();
+    t.window->controls().open_player->trigger();
+    QCOMPARE(t.prompter->opened.size(), size_t{1});
+    const QString played = t.prompter->opened.front();
+    QVERIFY(played.endsWith(QStringLiteral(".m2v")));
+    QCOMPARE(mirvane::ReadWholeFile(played.toStdString()), mirvane::test::ReadTestData("small_176x144.m2v"));
+    if (has_player) {
+      QVERIFY(t.prompter->messages.empty());
+      return;
+    }
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Open in video player"));
+    QVERIFY(t.prompter->messages.front().text.contains(QStringLiteral(".m2v")));
+  }
+
+  // Two runs of the program on one settings file: the second lists the
+  // firmware the first opened (most recent first, those gone dropped), opens
+  // one without a dialog, and starts each dialog in its own last folder.
+  void recentFirmwareAndFoldersOutliveARestart() {
+    mirvane::test::TempDir home, dumps, exports;
+    const QString settings = QString::fromStdString(home.File("settings.ini"));
+    const QString gone = TwoPictureFirmware(dumps, "gone.bin");
+    const QString first = TwoPictureFirmware(dumps, "first.bin");
+    const QString second = TwoPictureFirmware(dumps, "second.bin");
+    {
+      TestWindow run(settings);
+      run.Analyse(gone);
+      run.Analyse(first);
+      run.Analyse(second);
+      run.Analyse(second);
+      run.window->OpenFirmware();  // cancelled: nothing to remember
+      QCOMPARE(RecentPaths(run), (QStringList{second, first, gone}));
+      run.prompter->answers[Dialog::SaveVideo].push_back(QString::fromStdString(exports.File("one.m2v")));
+      run.window->SavePictureStream();
+      QVERIFY(run.window->close());
+    }
+    QVERIFY(QFile::remove(gone));
+
+    TestWindow t(settings);
+    QCOMPARE(RecentPaths(t), (QStringList{second, first}));
+    t.window->OpenFirmware();  // cancelled
+    QCOMPARE(QDir(t.prompter->dialogs.back().start).absolutePath(), QString::fromStdString(dumps.path()));
+
+    t.window->controls().recent_menu->actions().at(1)->trigger();
+    QCOMPARE(t.window->controls().firmware_panel->text(), QStringLiteral("first.bin"));
+    QCOMPARE(t.state.PictureCount, 2);
+    QCOMPARE(t.prompter->dialogs.size(), size_t{1});
+    QCOMPARE(RecentPaths(t), (QStringList{first, second}));
+
+    t.window->SavePictureStream();  // cancelled
+    QCOMPARE(QFileInfo(t.prompter->dialogs.back().start).absolutePath(), QString::fromStdString(exports.path()));
   }
 
   void inputOutputErrorShowsAnErrorBox() {
@@ -236,7 +442,7 @@ class WorkflowTest : public QObject {
     OpenPopup(t, 0)->close();
     t.window->controls().save_video->trigger();
     QCOMPARE(QFileInfo(t.prompter->dialogs.back().start).fileName(), QStringLiteral("fw_1.m2v"));
-    QCOMPARE(t.prompter->dialogs.back().filters, (QStringList{"MPEG2 Video (*.m2v) (*.m2v *.M2V)"}));
+    QCOMPARE(t.prompter->dialogs.back().filters, (QStringList{"MPEG2 Video (*.m2v) (*.m2v *.M2V)", "All files (*)"}));
     QCOMPARE(files.Read("first.m2v"), mirvane::test::ReadTestData("small_176x144.m2v"));
     QCOMPARE(t.Log().back(), QStringLiteral("Original videostream #1 saved."));
   }
