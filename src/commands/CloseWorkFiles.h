@@ -10,4 +10,10 @@ namespace mirvane {
 // itself goes when the program exits.
 void CloseWorkFiles(const Session& session);
 
+// What a cancelled command leaves in the work directory: the conversion's and
+// the decoders' files, whole or half-written, and the normalised copy when no
+// analysis stands on it any more. The streams handed to the desktop's player
+// stay (it may still be reading them).
+void RemoveCommandWorkFiles(const Session& session);
+
 }  // namespace mirvane

@@ -335,12 +335,21 @@ MainControls BuildMainControls(QWidget* form) {
   steps->addLayout(replace_column, 4, 1);
   steps->addLayout(options, 4, 2);
 
-  // The processing log.
-  steps->addWidget(Named(new QLabel(QStringLiteral("Processing log:"), form), "LogLabel"), 5, 1, 1, 2);
+  // The processing log, and the Cancel button beside its caption while a
+  // command runs. They lie outside the work area: the log can be scrolled and
+  // the command cancelled while the steps are disabled.
+  auto* log_caption = new QHBoxLayout;
+  log_caption->addWidget(Named(new QLabel(QStringLiteral("Processing log:"), form), "LogLabel"));
+  log_caption->addStretch();
+  c.cancel = Named(new QPushButton(QStringLiteral("Cancel"), form), "CancelButton");
+  c.cancel->setToolTip(QStringLiteral("Stop the running command (Escape)"));
+  c.cancel->hide();
+  log_caption->addWidget(c.cancel);
   int log_start = 0;
   c.log = BuildLog(form, log_start);
-  steps->addWidget(c.log, 6, 1, 1, 2);
-  steps->setRowStretch(6, 1);
+  auto* log_column = new QVBoxLayout;
+  log_column->addLayout(log_caption);
+  log_column->addWidget(c.log, 1);
 
   // The status line: the About panel and the version.
   c.about_panel = Named(
@@ -359,9 +368,13 @@ MainControls BuildMainControls(QWidget* form) {
   status->addStretch();
 
   BuildMenus(c, form);
+  c.work_area = Named(new QWidget(form), "WorkArea");
+  steps->setContentsMargins(0, 0, 0, 0);
+  c.work_area->setLayout(steps);
   auto* window = new QVBoxLayout(form);
   window->setMenuBar(c.menu_bar);
-  window->addLayout(steps, 1);
+  window->addWidget(c.work_area, 1);
+  window->addLayout(log_column, 1);
   window->addLayout(status);
 
   form->resize(StartSize(form, c, grid_start, log_start));

@@ -58,6 +58,10 @@ struct MainControls {
   QGroupBox* orientation_group = nullptr;  // OrientationGroup "Orientation"
   std::map<Choice, QAbstractButton*> choices;
   QPlainTextEdit* log = nullptr;         // LogView, the processing log
+  // WorkArea: the four steps' controls. Disabled as a whole while a command
+  // runs, so that they look it; each keeps its own enabled state inside.
+  QWidget* work_area = nullptr;
+  QPushButton* cancel = nullptr;         // CancelButton "Cancel", shown only while a command runs
   ClickablePanel* about_panel = nullptr;  // AboutPanel
   QLabel* version_panel = nullptr;       // VersionPanel
   QMenu* popup = nullptr;                // PictureMenu of the grid

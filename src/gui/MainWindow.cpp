@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
+#include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "commands/ChooseReplacement.h"
 #include "commands/CloseWorkFiles.h"
@@ -32,6 +35,8 @@ namespace mirvane::qt {
 namespace {
 
 constexpr const char* kTitle = "Zoran Mirvane";
+constexpr const char* kStopQuestion =
+    "A command is still running. Stop it and close the window? The firmware file stays as it was.";
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -104,6 +109,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
   connect(controls_.save_video, &QAction::triggered, this, &MainWindow::SavePictureStream);
   connect(controls_.save_picture, &QAction::triggered, this, &MainWindow::SavePictureAsTga);
   connect(controls_.open_player, &QAction::triggered, this, &MainWindow::OpenInVideoPlayer);
+  connect(controls_.cancel, &QPushButton::clicked, this, &MainWindow::CancelCommand);
   qApp->installEventFilter(this);
 }
 
@@ -111,21 +117,58 @@ MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 void MainWindow::Run(const Command& command) {
   if (busy_) return;
-  busy_ = true;
+  ShowBusy(true);
   try {
     command(session_, *ops_);
+  } catch (const Cancelled& e) {
+    // The command stopped where nothing was half-done; what it made in the
+    // work directory goes with it.
+    ops_->Log(e.what());
+    RemoveCommandWorkFiles(session_);
   } catch (const std::exception& e) {
     // IoError names the file, the offset and the reason; any other failure
     // ends the command the same way instead of ending the program.
+    ops_->FlushLog();
     prompter_->ShowMessage(QString::fromLocal8Bit(e.what()), QString::fromLatin1(kTitle), MessageIcon::Error);
   }
-  busy_ = false;
+  ShowBusy(false);
   if (quit_when_idle_) QCoreApplication::quit();
+  else if (close_when_idle_) close();
+}
+
+void MainWindow::ShowBusy(bool busy) {
+  busy_ = busy;
+  if (busy) ops_->ClearCancel();
+  ops_->FlushLog();
+  controls_.work_area->setEnabled(!busy);
+  controls_.menu_bar->setEnabled(!busy);
+  controls_.cancel->setEnabled(busy);
+  controls_.cancel->setVisible(busy);
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void MainWindow::CancelCommand() {
+  if (!busy_) return;
+  ops_->RequestCancel();
+  controls_.cancel->setEnabled(false);  // asked once; the command ends at its next check
 }
 
 void MainWindow::QuitWhenIdle() {
   quit_when_idle_ = true;
-  if (!busy_) QCoreApplication::quit();
+  if (!busy_) {
+    QCoreApplication::quit();
+    return;
+  }
+  CancelCommand();
+  // A question or dialog of the command would wait for an answer: it is
+  // closed unanswered, which declines.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->close()) break;
+  }
 }
 
 // A firmware whose analysis ran through joins the recent ones.
@@ -213,6 +256,10 @@ void MainWindow::ShowPopup(const QPoint& at) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (busy_) {
     event->ignore();
+    if (!close_when_idle_ && prompter_->AskYesNo(QString::fromLatin1(kStopQuestion), QString::fromLatin1(kTitle), false)) {
+      close_when_idle_ = true;
+      CancelCommand();
+    }
     return;
   }
   CloseWorkFiles(session_);
@@ -224,8 +271,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!busy_ || !IsUserInput(event->type()) || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != this) return false;
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    CancelCommand();
+    return true;
+  }
   const bool on_log = widget == controls_.log || controls_.log->isAncestorOf(widget);
-  return !on_log;
+  return !on_log && widget != controls_.cancel;
 }
 
 // A drop is decided as it enters, by the file's name; the command starts

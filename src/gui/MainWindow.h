@@ -16,9 +16,14 @@ namespace mirvane::qt {
 // The main window: its controls, and every event bound to its command.
 //
 // One command at a time: while a command runs (the analysis and the external
-// programs let the window's events run, so it stays painted), clicks and keys
-// on the main window are dropped, except on the log, and the window does not
-// close. The enabled states stay exactly as the commands set them.
+// programs let the window's events run, so it stays painted), the steps and
+// the menu bar are shown disabled with a busy cursor, clicks and keys on the
+// main window are dropped except on the log, and the Cancel button (or
+// Escape) asks the command to stop: it ends at its next check with
+// "Cancelled." in the log, its programs ended, its work files removed and
+// the firmware as it was. Closing the window then asks whether to stop the
+// command and close. The enabled states stay exactly as the commands set
+// them.
 //
 // A command that fails on a file shows the error, with the file, the offset
 // and the reason, in an error box; the command ends where it stood.
@@ -42,9 +47,12 @@ class MainWindow : public QWidget {
   void SelectRow(int index);
   bool busy() const { return busy_; }
 
-  // Ends the program once no command runs: at once when idle, else when the
-  // running command has finished (its questions are never answered for it).
+  // Ends the program once no command runs: at once when idle, else the
+  // running command is cancelled (an open question or dialog is closed
+  // unanswered) and the program ends when it has stopped.
   void QuitWhenIdle();
+  // Cancel, Escape: asks the running command to stop.
+  void CancelCommand();
 
   // The user's commands, each bound to its control.
   void OpenFirmware();        // "Open Firmware file"
@@ -73,6 +81,7 @@ class MainWindow : public QWidget {
  private:
   using Command = std::function<void(Session&, Window&)>;
   void Run(const Command& command);
+  void ShowBusy(bool busy);
   void ShowPopup(const QPoint& at);
   // The recent firmware as the settings keep it, into the File menu.
   void FillRecentMenu();
@@ -84,6 +93,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<QtWindow> ops_;
   bool busy_ = false;
   bool quit_when_idle_ = false;
+  bool close_when_idle_ = false;
 };
 
 }  // namespace mirvane::qt

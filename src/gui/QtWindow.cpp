@@ -51,6 +51,8 @@ QString ExistingFolder(const QString& folder) { return !folder.isEmpty() && QFil
 
 QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings)
     : form_(form), controls_(controls), prompter_(prompter), settings_(settings) {
+  flush_timer_.setSingleShot(true);
+  QObject::connect(&flush_timer_, &QTimer::timeout, [this] { FlushLog(); });
   if (!settings_) return;
   for (Dialog dialog : kDialogs) {
     const QString folder = ExistingFolder(settings_->value(FolderKey(dialog)).toString());
@@ -65,7 +67,20 @@ QString QtWindow::LastPath(Dialog dialog) const {
 }
 
 void QtWindow::Log(const std::string& line) {
-  controls_.log->appendPlainText(QString::fromStdString(line));
+  pending_log_ << QString::fromStdString(line);
+  if (since_flush_.isValid() && since_flush_.elapsed() < kLogIntervalMs) {
+    if (!flush_timer_.isActive()) flush_timer_.start(kLogIntervalMs);
+    return;
+  }
+  FlushLog();
+}
+
+void QtWindow::FlushLog() {
+  flush_timer_.stop();
+  since_flush_.restart();
+  if (pending_log_.isEmpty()) return;
+  controls_.log->appendPlainText(pending_log_.join(QLatin1Char('\n')));
+  pending_log_.clear();
   QScrollBar* bar = controls_.log->verticalScrollBar();
   bar->setValue(bar->maximum());
   PaintPending();
@@ -119,7 +134,10 @@ void QtWindow::Progress(int percent) {
   PaintPending();
 }
 
-void QtWindow::Idle() { QCoreApplication::processEvents(); }
+void QtWindow::Idle() {
+  if (!pending_log_.isEmpty() && since_flush_.elapsed() >= kLogIntervalMs) FlushLog();
+  QCoreApplication::processEvents();
+}
 
 bool QtWindow::CancelRequested() { return cancel_requested_ || CaughtStopSignal() != 0; }
 
@@ -147,6 +165,7 @@ void QtWindow::SelectGridRow(int row) {
 }
 
 std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
+  FlushLog();  // the user sees the log up to this point
   if (auto pre = preanswers_.find(dialog); pre != preanswers_.end()) {
     const QString path = pre->second;
     preanswers_.erase(pre);
@@ -159,20 +178,24 @@ std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::st
 
 std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::string& filter,
                                                     const std::string& default_name) {
+  FlushLog();
   const QString start = QDir(StartFolder(dialog)).filePath(FromLocal(default_name));
   return Confirmed(dialog, prompter_.SaveFile(dialog, DialogNameFilters(dialog, filter), start));
 }
 
 bool QtWindow::Ask(Question question, const std::string& detail) {
+  FlushLog();  // the user sees the log up to this point
   return prompter_.AskYesNo(QString::fromStdString(FullText(question, detail)),
                             QString::fromUtf8(TextOf(question).caption), DefaultsToYes(question));
 }
 
 void QtWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+  FlushLog();  // the user sees the log up to this point
   prompter_.ShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon);
 }
 
 void QtWindow::ShowPreview(const PreviewPicture& picture) {
+  FlushLog();  // the user sees the log up to this point
   auto* preview = new PreviewWindow(picture, form_);
   preview->show();
 }

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include "commands/Window.h"
 #include "gui/MainControls.h"
@@ -36,7 +39,11 @@ class QtWindow : public Window {
   int Confirmations() const { return confirmations_; }
   QString LastPath(Dialog dialog) const;
 
+  // Log lines are shown in batches, at most every kLogIntervalMs while work
+  // runs (a file can make hundreds of thousands), and always before a
+  // dialog, a question or a box, and when a command ends.
   void Log(const std::string& line) override;
+  void FlushLog();
   void Progress(int percent) override;
   void Idle() override;
   // Cancel, Escape, an agreed close or a stop signal; cleared when a command
@@ -73,6 +80,10 @@ class QtWindow : public Window {
   int confirmations_ = 0;
   std::map<Dialog, QString> preanswers_;
   bool cancel_requested_ = false;
+  static constexpr int kLogIntervalMs = 100;
+  QStringList pending_log_;
+  QElapsedTimer since_flush_;
+  QTimer flush_timer_;
 };
 
 }  // namespace mirvane::qt

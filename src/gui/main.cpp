@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "platform/IoError.h"
+#include "platform/StopSignals.h"
 #include "commands/DiskSession.h"
 #include "gui/MainWindow.h"
 #include "gui/QuitOnSignals.h"
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
       QStringLiteral("screenshot"),
       QStringLiteral("Save pictures of the main window and of previews of FIRMWARE into DIR, then quit."),
       QStringLiteral("DIR"));
+  const QCommandLineOption timeout(
+      QStringLiteral("timeout"),
+      QStringLiteral("Seconds each external program may run before it is ended (0: no limit; default 120)."),
+      QStringLiteral("SECONDS"), QString::number(ProcessRunner::kDefaultTimeLimitSeconds));
   parser.addOption(tools);
+  parser.addOption(timeout);
   parser.addOption({QStringLiteral("version"), QStringLiteral("Print the version and quit.")});
   parser.addOption(screenshot);
   parser.addPositionalArgument(QStringLiteral("FIRMWARE"),
@@ -53,13 +59,15 @@ int main(int argc, char** argv) {
                                QStringLiteral("[FIRMWARE]"));
   parser.process(app);
   const QStringList files = parser.positionalArguments();
-  if (files.size() > 1 || (parser.isSet(screenshot) && files.isEmpty())) {
+  bool timeout_ok = false;
+  const int time_limit = parser.value(timeout).toInt(&timeout_ok);
+  if (files.size() > 1 || (parser.isSet(screenshot) && files.isEmpty()) || !timeout_ok || time_limit < 0) {
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;
   }
 
   try {
-    DiskSession disk(QFile::encodeName(parser.value(tools)).toStdString());
+    DiskSession disk(QFile::encodeName(parser.value(tools)).toStdString(), time_limit);
     // Pictures for the documentation neither read nor change the user's
     // recent files and folders.
     QTemporaryDir screenshot_settings;
@@ -75,7 +83,10 @@ int main(int argc, char** argv) {
       const QString firmware = files.front();
       QTimer::singleShot(0, &window, [&window, firmware] { window.OpenFirmwareFile(firmware); });
     }
-    return app.exec();
+    const int status = app.exec();
+    // Ended by a stop signal: the status says which, as a shell would.
+    if (const int signal = CaughtStopSignal(); signal != 0) return 128 + signal;
+    return status;
   } catch (const IoError& e) {
     QMessageBox::critical(nullptr, QStringLiteral("Zoran Mirvane"), QString::fromLocal8Bit(e.what()));
     return 4;

@@ -258,7 +258,8 @@ class MainWindowTest : public QObject {
           !qobject_cast<QGroupBox*>(widget))
         continue;
       const QString text = Caption(widget);
-      if (text.isEmpty()) continue;
+      // A hidden control (Cancel, while no command runs) has no place yet.
+      if (text.isEmpty() || !widget->isVisibleTo(t.window.get())) continue;
       // A group's own size hint is its content's; its least size holds the title.
       const QSize hint = qobject_cast<QGroupBox*>(widget) ? widget->minimumSizeHint() : widget->sizeHint();
       QVERIFY2(hint.width() <= widget->width() && hint.height() <= widget->height() + 1,
@@ -394,6 +395,7 @@ class MainWindowTest : public QObject {
     const QString separator(200, QLatin1Char('='));
     t.window->ops().Log(separator.toStdString());
     t.window->ops().Log("stream found at 0x00035820 - 0x0003F7FF, 40928 bytes");
+    t.window->ops().FlushLog();
     QCoreApplication::processEvents();
     QVERIFY(log->fontMetrics().horizontalAdvance(separator) > log->viewport()->width());
     QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -401,6 +403,19 @@ class MainWindowTest : public QObject {
     for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next())
       QCOMPARE(block.layout()->lineCount(), 1);
     QVERIFY(log->horizontalScrollBar()->maximum() > 0);
+  }
+
+  // Lines come in batches, but every line arrives, in order, and all of them
+  // before a box is shown.
+  void logShowsEveryLineBeforeABox() {
+    TestWindow t;
+    QPlainTextEdit* log = t.window->controls().log;
+    for (int k = 0; k < 5000; ++k) t.window->ops().Log("line " + std::to_string(k));
+    t.window->ops().ShowMessage("text", "caption", mirvane::MessageIcon::Information);
+    QCOMPARE(log->document()->blockCount(), 5000);
+    QCOMPARE(log->document()->findBlockByNumber(0).text(), QStringLiteral("line 0"));
+    QCOMPARE(log->document()->lastBlock().text(), QStringLiteral("line 4999"));
+    QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
   }
 
   // A long name shows its start and end around an ellipsis, the whole name

@@ -8,8 +8,8 @@
 
 namespace mirvane::qt::test {
 
-TestWindow::TestWindow(const QString& settings)
-    : settings_file(settings.isEmpty() ? QString::fromStdString(own.File("settings.ini")) : settings) {
+TestWindow::TestWindow(const QString& settings, const std::string& tools_dir)
+    : settings_file(settings.isEmpty() ? QString::fromStdString(own.File("settings.ini")) : settings), t(tools_dir) {
   auto scripted = std::make_unique<ScriptedPrompter>();
   prompter = scripted.get();
   window = std::make_unique<MainWindow>(session, std::move(scripted),

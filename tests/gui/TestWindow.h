@@ -13,12 +13,12 @@ class QTableWidget;
 
 namespace mirvane::qt::test {
 
-// The main window as the program makes it, with the build directory as its
-// AppDir, a private work directory, and scripted answers. Its settings live
+// The main window as the program makes it, with the build directory (or
+// `tools_dir`) as its AppDir, a private work directory, and scripted answers. Its settings live
 // in `settings_file` (a program run that ends with the window), by default a
 // file of its own: never the user's settings.
 struct TestWindow {
-  explicit TestWindow(const QString& settings_file = {});
+  explicit TestWindow(const QString& settings_file = {}, const std::string& tools_dir = MIRVANE_BUILD_DIR);
 
   // Answers "Open Firmware file" with `path` and runs it.
   void Analyse(const QString& path);

@@ -1,0 +1,185 @@
+// The user stays in control while a command runs: the window shows it is
+// busy, Cancel and Escape stop the command, closing the window asks, and a
+// cancelled command leaves the firmware and the work directory as they were.
+
+#include <QtTest>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "gui/TestWindow.h"
+
+using mirvane::qt::test::TestWindow;
+using mirvane::qt::test::TwoPictureFirmware;
+
+namespace {
+
+QString TestData(const char* name) { return QStringLiteral(MIRVANE_TEST_DATA "/") + QLatin1String(name); }
+
+// 8 MiB of sequence headers without an end code: hundreds of thousands of
+// log lines.
+std::vector<uint8_t> HostileFirmware() {
+  const uint8_t header[] = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x33, 0xFF, 0xFF, 0xE0, 0x18};
+  std::vector<uint8_t> bytes(8u << 20);
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = header[k % sizeof header];
+  return bytes;
+}
+
+// Whether process `pid` has ended (a zombie not yet reaped counts).
+bool Ended(int pid) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace
+
+class CancelTest : public QObject {
+  Q_OBJECT
+
+  mirvane::test::TempDir files;
+  mirvane::test::TempDir tools;  // the build's programs, with an encoder that never ends
+  std::string pid_file;
+
+  // Runs `act` as soon as the encoder stand-in has started.
+  void WhenEncoderRuns(QObject* context, std::function<void()> act) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [this, poll, act] {
+      std::error_code error;
+      if (std::filesystem::file_size(pid_file, error) == 0 || error) return;
+      poll->stop();
+      act();
+    });
+    poll->start(20);
+  }
+
+  int EncoderPid() const {
+    std::ifstream in(pid_file);
+    int pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+  // The work directory holds nothing a command made.
+  static QStringList WorkFiles(const TestWindow& t) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(t.session.work_dir))
+      names << QString::fromStdString(entry.path().filename().string());
+    return names;
+  }
+
+ private slots:
+  void initTestCase() {
+    for (const char* name : {"pvw32con", "jpeg2yuv", "yuvscaler", "yuvtrim", "xvid_encraw", "mpeg2decode",
+                             "mpeg4decode"})
+      std::filesystem::create_symlink(std::string(MIRVANE_BUILD_DIR) + "/" + name, tools.File(name));
+    pid_file = files.File("encoder.pid");
+    const std::string script = "#!/bin/sh\necho $$ > " + pid_file + "\nexec sleep 100\n";
+    tools.Write("mpeg2enc", std::vector<uint8_t>(script.begin(), script.end()));
+    std::filesystem::permissions(tools.File("mpeg2enc"), std::filesystem::perms::owner_all);
+  }
+
+  void init() { std::filesystem::remove(pid_file); }
+
+  // Cancel (the button or Escape) during the analysis of a hostile file: it
+  // stops at once, and the grid no longer shows the firmware opened before.
+  void cancelStopsTheAnalysis_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Escape") << true;
+  }
+  void cancelStopsTheAnalysis() {
+    QFETCH(bool, escape);
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QCOMPARE(t.Grid()->rowCount(), 2);
+    const QString hostile = QString::fromStdString(files.Write("hostile.bin", HostileFirmware()));
+    auto* cancel = t.window->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    QWidget* work_area = t.Control("WorkArea");
+    QVERIFY(cancel && work_area);
+    QVERIFY(!cancel->isVisible());
+    bool looked_busy = false;
+    QTimer::singleShot(0, t.window.get(), [&] {
+      looked_busy = cancel->isVisible() && !work_area->isEnabled() && QApplication::overrideCursor() != nullptr;
+      if (escape) {
+        QTest::keyClick(t.Grid(), Qt::Key_Escape);
+      } else {
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      }
+    });
+    t.Analyse(hostile);
+
+    QVERIFY(looked_busy);
+    QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
+    QVERIFY2(t.Log().size() < 10000, "stopped long before the end of the file");
+    QVERIFY(t.prompter->messages.empty());
+    QVERIFY(!t.state.PicturesFound);
+    QCOMPARE(t.Grid()->rowCount(), 1);
+    QCOMPARE(t.Cell(0, 2), QString());
+    QVERIFY(!t.Control("OpenImageButton")->isEnabled());
+    QVERIFY(!t.window->busy());
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(work_area->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+  }
+
+  // Cancel during a JPEG conversion whose encoder never ends: the encoder is
+  // ended, the firmware is as it was, and the conversion's files are gone.
+  void cancelEndsAConversion() {
+    TestWindow t(QString(), tools.path());
+    const QString firmware = TwoPictureFirmware(files, "conv.bin");
+    const std::vector<uint8_t> before = mirvane::ReadWholeFile(firmware.toStdString());
+    t.Analyse(firmware);
+    t.prompter->answers[mirvane::Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    WhenEncoderRuns(t.window.get(), [&] {
+      QTest::mouseClick(t.window->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+
+    QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
+    QVERIFY(t.prompter->messages.empty());
+    QVERIFY(Ended(EncoderPid()));
+    QCOMPARE(mirvane::ReadWholeFile(firmware.toStdString()), before);
+    QCOMPARE(WorkFiles(t), QStringList());
+    QVERIFY(!t.window->busy());
+    QVERIFY2(t.state.PicturesFound, "the analysis still stands");
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+  }
+
+  // Closing the window during work asks; Yes stops the command and closes.
+  void closeDuringWorkAsksAndStops() {
+    TestWindow t(QString(), tools.path());
+    const QString firmware = TwoPictureFirmware(files, "close.bin");
+    const std::vector<uint8_t> before = mirvane::ReadWholeFile(firmware.toStdString());
+    t.Analyse(firmware);
+    t.prompter->answers[mirvane::Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    t.prompter->yes_to[QStringLiteral("Zoran Mirvane")] = true;
+    WhenEncoderRuns(t.window.get(), [&] { t.window->close(); });
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+
+    QVERIFY(t.prompter->questions.size() >= 1);
+    QCOMPARE(t.prompter->questions.back(), QStringLiteral("Zoran Mirvane"));
+    QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
+    QVERIFY(Ended(EncoderPid()));
+    QCOMPARE(mirvane::ReadWholeFile(firmware.toStdString()), before);
+    QVERIFY2(!t.window->isVisible(), "closed once the command stopped");
+  }
+};
+
+QTEST_MAIN(CancelTest)
+#include "CancelTest.moc"
