@@ -1,0 +1,159 @@
+// mirvane-cli under stop signals and time limits, during a JPEG conversion
+// whose encoder hangs: the command ends with 128 + the signal (or fails at
+// the limit), the encoder is ended, the firmware is as it was, and neither a
+// file beside it nor the work directory is left.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/FileIo.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace mirvane::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Whether process `pid` has ended (a zombie not yet reaped counts).
+bool Ended(pid_t pid) {
+  for (int tries = 0; tries < 150; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class StopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"pvw32con", "jpeg2yuv", "yuvscaler", "yuvtrim", "xvid_encraw"})
+      std::filesystem::create_symlink(std::string(MIRVANE_BUILD_DIR) + "/" + name, tools.File(name));
+    firmware_bytes = ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin");
+    firmware = files.Write("fw.bin", firmware_bytes);
+    pid_file = work.File("encoder.pid");
+  }
+
+  // The encoder stand-in: notes its process id, waits `seconds` (for ever
+  // when negative), then runs the real encoder.
+  void Encoder(double seconds) {
+    const std::string real = std::filesystem::canonical(MIRVANE_BUILD_DIR "/mpeg2enc").string();
+    const std::string script = "#!/bin/sh\necho $$ > " + pid_file + "\n" +
+                               (seconds < 0 ? std::string("exec sleep 1000\n")
+                                            : "sleep " + std::to_string(seconds) + "\nexec " + real + " \"$@\"\n");
+    tools.Write("mpeg2enc", std::vector<uint8_t>(script.begin(), script.end()));
+    std::filesystem::permissions(tools.File("mpeg2enc"), std::filesystem::perms::owner_all);
+  }
+
+  std::vector<std::string> ReplaceArgs() const {
+    return {"replace", firmware, "--picture", "1", "--source", MIRVANE_TEST_DATA "/photo_640x480.jpg", "--tools",
+            tools.path()};
+  }
+
+  pid_t EncoderPid() const {
+    std::ifstream in(pid_file);
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
+
+  // The firmware as it was, nothing beside it, no work directory left.
+  void ExpectNothingChanged() const {
+    EXPECT_EQ(ReadWholeFile(firmware), firmware_bytes);
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+      beside.push_back(entry.path().filename().string());
+    EXPECT_THAT(beside, ::testing::ElementsAre("fw.bin"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  }
+
+  TempDir files;  // the firmware's folder
+  TempDir tools;
+  TempDir tmp;    // $TMP of the program: its work directory goes here
+  TempDir work;   // the test's own notes
+  std::vector<uint8_t> firmware_bytes;
+  std::string firmware;
+  std::string pid_file;
+};
+
+TEST_F(StopTest, EachStopSignalDuringAConversionEndsTheRunCleanly) {
+  Encoder(-1);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::filesystem::remove(pid_file);
+    std::vector<std::string> args = ReplaceArgs();
+    const std::string program = MIRVANE_BUILD_DIR "/mirvane-cli";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("TMP=", 0) != 0) env_text.emplace_back(*e);
+    env_text.push_back("TMP=" + tmp.path());
+    std::vector<char*> envp;
+    for (std::string& text : env_text) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t cli = 0;
+    ASSERT_EQ(posix_spawn(&cli, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    for (int waited = 0; EncoderPid() == 0 && waited < 3000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t encoder = EncoderPid();
+    ASSERT_GT(encoder, 0) << "the encoder never started";
+    ASSERT_EQ(::kill(cli, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(cli, &status, 0), cli);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_TRUE(Ended(encoder));
+    ExpectNothingChanged();
+  }
+}
+
+TEST_F(StopTest, AnEncoderPastTheTimeLimitIsEndedAndTheAttemptFails) {
+  Encoder(-1);
+  std::vector<std::string> args = ReplaceArgs();
+  args.insert(args.begin(), {"--timeout", "1"});
+  const ProgramResult r = RunProgram("mirvane-cli", args, "", {{"TMP", tmp.path()}});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("mpeg2enc did not finish within 1 s: it was ended\n"));
+  EXPECT_THAT(r.err, HasSubstr("Error with target file creation!"));
+  EXPECT_TRUE(Ended(EncoderPid()));
+  ExpectNothingChanged();
+}
+
+TEST_F(StopTest, ASlowEncoderWithinTheTimeLimitCompletes) {
+  Encoder(0.2);
+  std::vector<std::string> args = ReplaceArgs();
+  args.insert(args.end(), {"--timeout", "20"});
+  const ProgramResult r = RunProgram("mirvane-cli", args, "", {{"TMP", tmp.path()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, Not(HasSubstr("did not finish")));
+  EXPECT_THAT(r.out, HasSubstr("All operations completed successfully!"));
+  EXPECT_NE(ReadWholeFile(firmware), firmware_bytes);
+}
+
+}  // namespace
+}  // namespace mirvane::test
