@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +22,7 @@
 #include "gui/ClickablePanel.h"
 #include "gui/ElidedPanel.h"
 #include "gui/GridCellDelegate.h"
+#include "gui/LogView.h"
 
 namespace mirvane::qt {
 namespace {
@@ -199,11 +199,9 @@ QGroupBox* BuildOrientationGroup(MainControls& c, QWidget* form) {
 // The log shows fixed-format lines (addresses, sizes, separator lines): one
 // text line is one screen line, in a fixed-pitch font, scrolled sideways
 // when the window is narrower. `start_height` shows kLogStartLines.
-QPlainTextEdit* BuildLog(QWidget* form, int& start_height) {
-  auto* log = Named(new QPlainTextEdit(form), "LogView");
-  log->setReadOnly(true);
+LogView* BuildLog(QWidget* form, int& start_height) {
+  auto* log = Named(new LogView(form), "LogView");
   log->setAcceptDrops(false);  // a dropped file goes to the window
-  log->setLineWrapMode(QPlainTextEdit::NoWrap);
   log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   log->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -215,8 +213,8 @@ QPlainTextEdit* BuildLog(QWidget* form, int& start_height) {
     palette.setColor(group, QPalette::Text, kLime);
   }
   log->setPalette(palette);
-  const int line = QFontMetrics(fixed).lineSpacing();
-  const int frame = 2 * log->frameWidth() + 2 * static_cast<int>(log->document()->documentMargin());
+  const int line = log->LineHeight();
+  const int frame = log->FrameExtent();
   const int scroll_bar = log->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   log->setMinimumHeight(frame + scroll_bar + kLogLeastLines * line);
   start_height = frame + scroll_bar + kLogStartLines * line;

@@ -13,7 +13,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -23,6 +22,7 @@ namespace mirvane::qt {
 
 class ClickablePanel;
 class ElidedPanel;
+class LogView;
 
 // The check boxes and radio buttons of a replacement's options.
 enum class Choice {
@@ -57,7 +57,7 @@ struct MainControls {
   QGroupBox* color_group = nullptr;      // ColorGroup "Color control"
   QGroupBox* orientation_group = nullptr;  // OrientationGroup "Orientation"
   std::map<Choice, QAbstractButton*> choices;
-  QPlainTextEdit* log = nullptr;         // LogView, the processing log
+  LogView* log = nullptr;                // LogView, the processing log
   // WorkArea: the four steps' controls. Disabled as a whole while a command
   // runs, so that they look it; each keeps its own enabled state inside.
   QWidget* work_area = nullptr;

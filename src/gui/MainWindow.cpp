@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "gui/AboutText.h"
 #include "gui/ClickablePanel.h"
 #include "gui/FileDrop.h"
+#include "gui/LogView.h"
 #include "gui/ModalPrompter.h"
 #include "gui/PreviewWindow.h"
 #include "gui/RecentFirmware.h"

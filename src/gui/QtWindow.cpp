@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QAction>
@@ -18,6 +17,7 @@
 
 #include "gui/ElidedPanel.h"
 #include "gui/FileFilter.h"
+#include "gui/LogView.h"
 #include "platform/StopSignals.h"
 #include "gui/PreviewWindow.h"
 
@@ -79,10 +79,8 @@ void QtWindow::FlushLog() {
   flush_timer_.stop();
   since_flush_.restart();
   if (pending_log_.isEmpty()) return;
-  controls_.log->appendPlainText(pending_log_.join(QLatin1Char('\n')));
+  controls_.log->AppendLines(pending_log_);
   pending_log_.clear();
-  QScrollBar* bar = controls_.log->verticalScrollBar();
-  bar->setValue(bar->maximum());
   PaintPending();
 }
 

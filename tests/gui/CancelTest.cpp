@@ -4,7 +4,6 @@
 
 #include <QtTest>
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>

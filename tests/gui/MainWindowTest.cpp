@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QClipboard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,9 +22,11 @@
 #include <cstring>
 
 #include "gui/ElidedPanel.h"
+#include "gui/LogView.h"
 #include "gui/TestWindow.h"
 
 using mirvane::MessageIcon;
+using mirvane::qt::LogView;
 using mirvane::qt::test::TestWindow;
 
 namespace {
@@ -381,9 +383,9 @@ class MainWindowTest : public QObject {
 
   void logShowsLimeText() {
     TestWindow t;
-    const QPlainTextEdit* log = t.window->controls().log;
-    QVERIFY(log->isReadOnly());
+    const LogView* log = t.window->controls().log;
     QCOMPARE(log->palette().color(QPalette::Text), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(log->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
 
@@ -391,31 +393,49 @@ class MainWindowTest : public QObject {
   // sideways.
   void logKeepsEachLineOnOneLine() {
     TestWindow t;
-    QPlainTextEdit* log = t.window->controls().log;
+    LogView* log = t.window->controls().log;
     const QString separator(200, QLatin1Char('='));
     t.window->ops().Log(separator.toStdString());
     t.window->ops().Log("stream found at 0x00035820 - 0x0003F7FF, 40928 bytes");
     t.window->ops().FlushLog();
     QCoreApplication::processEvents();
     QVERIFY(log->fontMetrics().horizontalAdvance(separator) > log->viewport()->width());
-    QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(log->document()->blockCount(), 2);
-    for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next())
-      QCOMPARE(block.layout()->lineCount(), 1);
-    QVERIFY(log->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(log->LineCount(), 2);
+    QCOMPARE(log->Line(0), separator);
+    QVERIFY(log->horizontalScrollBar()->maximum() >= log->fontMetrics().horizontalAdvance(separator) -
+                                                          log->viewport()->width());
   }
 
   // Lines come in batches, but every line arrives, in order, and all of them
-  // before a box is shown.
+  // before a box is shown; the newest is in sight.
   void logShowsEveryLineBeforeABox() {
     TestWindow t;
-    QPlainTextEdit* log = t.window->controls().log;
+    LogView* log = t.window->controls().log;
     for (int k = 0; k < 5000; ++k) t.window->ops().Log("line " + std::to_string(k));
     t.window->ops().ShowMessage("text", "caption", mirvane::MessageIcon::Information);
-    QCOMPARE(log->document()->blockCount(), 5000);
-    QCOMPARE(log->document()->findBlockByNumber(0).text(), QStringLiteral("line 0"));
-    QCOMPARE(log->document()->lastBlock().text(), QStringLiteral("line 4999"));
+    QCOMPARE(log->LineCount(), 5000);
+    QCOMPARE(log->Line(0), QStringLiteral("line 0"));
+    QCOMPARE(log->Line(4999), QStringLiteral("line 4999"));
+    QVERIFY(log->verticalScrollBar()->maximum() > 0);
     QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+  }
+
+  // Lines are copied whole: the selected ones, or the whole log.
+  void logCopiesLines() {
+    TestWindow t;
+    LogView* log = t.window->controls().log;
+    log->AppendLines({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second"),
+                      QStringLiteral("third")});
+    log->Copy();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first\nsecond\nsecond\nthird"));
+    log->verticalScrollBar()->setValue(0);
+    const int line = log->LineHeight();
+    QTest::mousePress(log->viewport(), Qt::LeftButton, {}, QPoint(10, 4 + line + line / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 4 + 2 * line + line / 2), log->viewport()->mapToGlobal(QPointF(10, 4 + 2 * line + line / 2)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(log->viewport(), &move);
+    QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("second\nsecond"));
   }
 
   // A long name shows its start and end around an ellipsis, the whole name

@@ -1,6 +1,7 @@
 #include "gui/TestWindow.h"
 
-#include <QPlainTextEdit>
+#include "gui/LogView.h"
+
 #include <QSettings>
 #include <QTableWidget>
 
@@ -34,7 +35,10 @@ QWidget* TestWindow::Control(const char* name) const {
 QTableWidget* TestWindow::Grid() const { return window->controls().grid; }
 
 QStringList TestWindow::Log() const {
-  return window->controls().log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QStringList lines;
+  const LogView* log = window->controls().log;
+  for (int k = 0; k < log->LineCount(); ++k) lines << log->Line(k);
+  return lines;
 }
 
 QString TwoPictureFirmware(const mirvane::test::TempDir& dir, const std::string& name, bool swapped) {

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
