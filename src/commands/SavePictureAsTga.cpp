@@ -6,6 +6,7 @@
 #include "export/ExportName.h"
 #include "export/StreamExtraction.h"
 #include "export/TgaDecoder.h"
+#include "platform/Cancellation.h"
 #include "platform/Paths.h"
 #include "platform/RemovedAtEnd.h"
 #include "platform/WorkDir.h"
@@ -30,7 +31,14 @@ bool SavePictureAsTga(const Session& session, Window& window) {
   CheckOutputFile(files, *path, state.FirmwarePath);
   CheckOutputFile(files, tga, state.FirmwarePath);
   const std::optional<FileStatus> before = files.Status(tga);
-  DecodeToTga(session.runner, window, picture.Kind, stream, *path);
+  try {
+    DecodeToTga(session.runner, window, picture.Kind, stream, *path);
+  } catch (const Cancelled&) {
+    // A picture the decoder began is not a picture: it goes.
+    const std::optional<FileStatus> now = files.Status(tga);
+    if (now && (!before || before->identity != now->identity)) files.Remove(tga);
+    throw;
+  }
   const std::optional<FileStatus> after = files.Status(tga);
   if (!after || (before && before->identity == after->identity)) {
     window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/Cancellation.h"
 #include "platform/FileIo.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
@@ -296,6 +297,37 @@ TEST_F(ExportCommandsTest, SaveTgaCancelledRunsNoDecoderAndRemovesTheStream) {
   EXPECT_FALSE(DecoderRan());
   EXPECT_THAT(window.log, IsEmpty());
   EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
+}
+
+TEST_F(ExportCommandsTest, SaveTgaCancelledWhileDecodingLeavesNoHalfPicture) {
+  // A decoder that begins the picture (or not) and then never ends.
+  struct Case {
+    bool writes;
+    bool existed;  // a picture of that name was there before (the user agreed to replace it)
+  } cases[] = {{true, false}, {true, true}, {false, true}};
+  for (const Case& c : cases) {
+    const std::string decoder = std::string("#!/bin/sh\n") + (c.writes ? "printf 'half' > \"$6.tga\"\n" : "") +
+                                "touch \"$(dirname \"$0\")/started\"\nexec sleep 100\n";
+    tools.Write("mpeg2decode", Bytes(decoder.begin(), decoder.end()));
+    std::filesystem::permissions(tools.File("mpeg2decode"), std::filesystem::perms::owner_all);
+    std::filesystem::remove(tools.File("started"));
+    const std::string tga = files.File("pic.tga");
+    std::filesystem::remove(tga);
+    const Bytes old_picture = test::TgaFile(2, 2, 24, false, kTgaPixels);
+    if (c.existed) files.Write("pic.tga", old_picture);
+    window = {};
+    window.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
+    window.cancel_when = [&] { return FileExists(tools.File("started")); };
+    session.selected = 0;
+    EXPECT_THROW(SavePictureAsTga(session, window), Cancelled);
+    if (c.writes) {
+      EXPECT_FALSE(FileExists(tga)) << "a half-written picture goes";
+    } else {
+      EXPECT_EQ(ReadWholeFile(tga), old_picture) << "an untouched picture stays";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
+    EXPECT_THAT(window.log, IsEmpty());
+  }
 }
 
 TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {

@@ -418,8 +418,15 @@ class WorkflowTest : public QObject {
 
   void inputOutputErrorShowsAnErrorBox() {
     TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "good.bin"));
+    QCOMPARE(t.Grid()->rowCount(), 2);
     const QString truncated = QString::fromStdString(files.Write("short.bin", {0xFA}));
     t.Analyse(truncated);
+    // The grid no longer lists the pictures of the firmware opened before.
+    QCOMPARE(t.Grid()->rowCount(), 1);
+    QCOMPARE(t.Cell(0, 1), QString());
+    QVERIFY(!t.state.PicturesFound);
+    QCOMPARE(t.state.FreeSpaceSize, 0);
     QCOMPARE(t.prompter->messages.size(), size_t{1});
     const auto& box = t.prompter->messages.front();
     QCOMPARE(box.caption, QStringLiteral("Zoran Mirvane"));

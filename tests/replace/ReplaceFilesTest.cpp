@@ -15,6 +15,7 @@
 #include "ReplaceFixture.h"
 #include "platform/FileIo.h"
 #include "platform/IoError.h"
+#include "platform/Paths.h"
 #include "firmware/AnalyseFirmware.h"
 #include "platform/DiskFiles.h"
 #include "support/SyntheticStreams.h"
@@ -23,6 +24,7 @@ namespace mirvane::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
@@ -66,6 +68,55 @@ class FailingFiles : public DiskFiles {
 };
 
 class ReplaceFilesTest : public ReplaceTest {};
+
+// Reads the firmware back with one byte changed once a replacement has
+// committed it: the file then holds something else than what was written.
+class ChangedAfterCommit : public DiskFiles {
+ public:
+  explicit ChangedAfterCommit(size_t at) : at_(at) {}
+
+  Bytes Read(const std::string& path) override {
+    Bytes bytes = DiskFiles::Read(path);
+    if (committed_ && BaseName(path) == "fw.bin") bytes.at(at_) ^= 0xFF;
+    return bytes;
+  }
+  void Rename(const std::string& from, const std::string& to) override {
+    DiskFiles::Rename(from, to);
+    if (BaseName(to) == "fw.bin") committed_ = true;
+  }
+
+ private:
+  size_t at_;
+  bool committed_ = false;
+};
+
+TEST_F(ReplaceFilesTest, APictureTheNewAnalysisDoesNotFindAsWrittenIsAnError) {
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  const Bytes small = ReadTestData("small_176x144.m2v");
+  struct Case {
+    size_t changed;       // the byte read back changed
+    const char* reason;   // what the error says
+  } cases[] = {
+      // The sequence header: no picture starts there any more.
+      {f.pal.stream_start + 3, "the new picture was written here, but the analysis does not find it again"},
+      // The end code: the picture seems to run on past what was written.
+      {f.pal.stream_start + small.size() + (small.size() - 1) / 2016 * 32 - 1, "but the analysis finds a picture up to"},
+  };
+  for (const Case& c : cases) {
+    Load("fw.bin", f.fw.bytes());
+    Choose("new.m2v", small);
+    ChangedAfterCommit changed(c.changed);
+    try {
+      Replace(false, false, changed);
+      ADD_FAILURE() << "no error for a changed byte at " << c.changed;
+    } catch (const IoError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.reason));
+      EXPECT_EQ(e.offset(), std::optional<int64_t>(f.pal.stream_start));
+    }
+    EXPECT_THAT(window.log, Contains(kAllDone)) << "the replacement itself was committed";
+    EXPECT_TRUE(window.messages.empty()) << "no completion box";
+  }
+}
 
 TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
