@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "platform/StopSignals.h"
 
@@ -18,11 +19,16 @@ void QuitOnSignals(QObject* parent, std::function<void()> quit) {
     return;
   }
   auto* notifier = new QSocketNotifier(wake[1], QSocketNotifier::Read, parent);
-  QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier, quit = std::move(quit)] {
+  QObject::connect(notifier, &QSocketNotifier::activated, parent, [notifier, quit] {
     notifier->setEnabled(false);
     quit();
   });
   CatchStopSignals(wake[0]);
+  // A signal caught before the event loop could be woken is acted on now.
+  if (CaughtStopSignal() != 0) QTimer::singleShot(0, parent, [notifier, quit = std::move(quit)] {
+    notifier->setEnabled(false);
+    quit();
+  });
 }
 
 }  // namespace mirvane::qt

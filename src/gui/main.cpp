@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // From the start: a signal before the window is up still ends the program
+  // the orderly way, once its event loop runs.
+  CatchStopSignals();
   QApplication app(argc, argv);
   // The application's title; the window titles stay exactly as set.
   QApplication::setApplicationName(QStringLiteral("Zoran Mirvane"));

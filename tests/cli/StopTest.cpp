@@ -74,6 +74,38 @@ class StopTest : public ::testing::Test {
     return pid;
   }
 
+  // Starts a program of the build directory with TMP pointing into `tmp`,
+  // its output going nowhere.
+  pid_t Start(const std::string& name, std::vector<std::string> args,
+              const std::vector<std::string>& extra_env = {}) const {
+    const std::string program = MIRVANE_BUILD_DIR "/" + name;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = extra_env;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("TMP=", 0) != 0) env_text.emplace_back(*e);
+    env_text.push_back("TMP=" + tmp.path());
+    std::vector<char*> envp;
+    for (std::string& text : env_text) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+  }
+
+  // The exit status of a child, or -1 when a signal ended it.
+  static int Wait(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
   // The firmware as it was, nothing beside it, no work directory left.
   void ExpectNothingChanged() const {
     EXPECT_EQ(ReadWholeFile(firmware), firmware_bytes);
@@ -98,36 +130,33 @@ TEST_F(StopTest, EachStopSignalDuringAConversionEndsTheRunCleanly) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     std::filesystem::remove(pid_file);
-    std::vector<std::string> args = ReplaceArgs();
-    const std::string program = MIRVANE_BUILD_DIR "/mirvane-cli";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("TMP=", 0) != 0) env_text.emplace_back(*e);
-    env_text.push_back("TMP=" + tmp.path());
-    std::vector<char*> envp;
-    for (std::string& text : env_text) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t cli = 0;
-    ASSERT_EQ(posix_spawn(&cli, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
+    const pid_t cli = Start("mirvane-cli", ReplaceArgs());
     for (int waited = 0; EncoderPid() == 0 && waited < 3000; ++waited)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const pid_t encoder = EncoderPid();
     ASSERT_GT(encoder, 0) << "the encoder never started";
     ASSERT_EQ(::kill(cli, signal), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(cli, &status, 0), cli);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(Wait(cli), 128 + signal);
     EXPECT_TRUE(Ended(encoder));
+    ExpectNothingChanged();
+  }
+}
+
+// The window ends on the same signals, with the same status, and takes its
+// work directory with it.
+TEST_F(StopTest, TheWindowEndsOnAStopSignalAndLeavesNoWorkDirectory) {
+  if (!std::filesystem::exists(MIRVANE_BUILD_DIR "/mirvane")) GTEST_SKIP() << "built without the window";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t window = Start("mirvane", {firmware}, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_GT(window, 0);
+    // The work directory is made before the window shows.
+    for (int waited = 0; std::filesystem::is_empty(tmp.path()) && waited < 3000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(std::filesystem::is_empty(tmp.path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its event loop runs
+    ASSERT_EQ(::kill(window, signal), 0);
+    EXPECT_EQ(Wait(window), 128 + signal);
     ExpectNothingChanged();
   }
 }
