@@ -20,6 +20,7 @@
 
 #include "platform/FileIo.h"
 #include "support/RunProgram.h"
+#include "support/ProcessEnded.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -30,16 +31,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Whether process `pid` has ended (a zombie not yet reaped counts).
-bool Ended(pid_t pid) {
-  for (int tries = 0; tries < 150; ++tries) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_field, name, state;
-    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 class StopTest : public ::testing::Test {
  protected:
@@ -137,7 +128,7 @@ TEST_F(StopTest, EachStopSignalDuringAConversionEndsTheRunCleanly) {
     ASSERT_GT(encoder, 0) << "the encoder never started";
     ASSERT_EQ(::kill(cli, signal), 0);
     EXPECT_EQ(Wait(cli), 128 + signal);
-    EXPECT_TRUE(Ended(encoder));
+    EXPECT_TRUE(ProcessEnded(encoder));
     ExpectNothingChanged();
   }
 }
@@ -169,7 +160,7 @@ TEST_F(StopTest, AnEncoderPastTheTimeLimitIsEndedAndTheAttemptFails) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_THAT(r.out, HasSubstr("mpeg2enc did not finish within 1 s: it was ended\n"));
   EXPECT_THAT(r.err, HasSubstr("Error with target file creation!"));
-  EXPECT_TRUE(Ended(EncoderPid()));
+  EXPECT_TRUE(ProcessEnded(EncoderPid()));
   ExpectNothingChanged();
 }
 

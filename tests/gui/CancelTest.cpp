@@ -15,8 +15,10 @@
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "gui/TestWindow.h"
+#include "support/ProcessEnded.h"
 
 using mirvane::qt::test::TestWindow;
+using mirvane::test::ProcessEnded;
 using mirvane::qt::test::TwoPictureFirmware;
 
 namespace {
@@ -32,16 +34,6 @@ std::vector<uint8_t> HostileFirmware() {
   return bytes;
 }
 
-// Whether process `pid` has ended (a zombie not yet reaped counts).
-bool Ended(int pid) {
-  for (int tries = 0; tries < 100; ++tries) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_field, name, state;
-    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -151,7 +143,7 @@ class CancelTest : public QObject {
 
     QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
     QVERIFY(t.prompter->messages.empty());
-    QVERIFY(Ended(EncoderPid()));
+    QVERIFY(ProcessEnded(EncoderPid()));
     QCOMPARE(mirvane::ReadWholeFile(firmware.toStdString()), before);
     QCOMPARE(WorkFiles(t), QStringList());
     QVERIFY(!t.window->busy());
@@ -174,7 +166,7 @@ class CancelTest : public QObject {
     QVERIFY(t.prompter->questions.size() >= 1);
     QCOMPARE(t.prompter->questions.back(), QStringLiteral("Zoran Mirvane"));
     QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
-    QVERIFY(Ended(EncoderPid()));
+    QVERIFY(ProcessEnded(EncoderPid()));
     QCOMPARE(mirvane::ReadWholeFile(firmware.toStdString()), before);
     QVERIFY2(!t.window->isVisible(), "closed once the command stopped");
   }

@@ -19,6 +19,7 @@
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "support/RecordingWindow.h"
+#include "support/ProcessEnded.h"
 #include "support/TempDir.h"
 
 namespace mirvane {
@@ -184,17 +185,6 @@ TEST_F(ProcessRunnerTest, EachStageKeepsTheEndOfItsStandardError) {
   EXPECT_THAT(window.log, IsEmpty()) << "standard error reaches the log only through the caller";
 }
 
-// Whether a process has ended (a zombie not yet reaped by its new parent
-// counts as ended); waits a little for the reaping.
-bool Ended(pid_t pid) {
-  for (int tries = 0; tries < 100; ++tries) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_field, name, state;
-    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 pid_t ReadPid(const test::TempDir& files, const std::string& name) {
   std::ifstream in(files.File(name));
@@ -211,6 +201,8 @@ void Hanging(const test::TempDir& tools, const test::TempDir& files, const std::
              "\nwait\n");
 }
 
+using test::ProcessEnded;
+
 TEST_F(ProcessRunnerTest, ProgramsPastTheTimeLimitAreEndedWithWhatTheyStarted) {
   for (const bool stubborn : {false, true}) {
     const std::string name = stubborn ? "stubborn" : "hanging";
@@ -225,7 +217,7 @@ TEST_F(ProcessRunnerTest, ProgramsPastTheTimeLimitAreEndedWithWhatTheyStarted) {
     EXPECT_THAT(window.log, ElementsAre(name + " did not finish within 1 s: it was ended"));
     const pid_t child = ReadPid(files, name + ".pid");
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(Ended(child)) << "the program's own child is ended with it (" << name << ")";
+    EXPECT_TRUE(ProcessEnded(child)) << "the program's own child is ended with it (" << name << ")";
   }
 }
 
@@ -239,7 +231,7 @@ TEST_F(ProcessRunnerTest, CancelEndsTheProgramsAndThrows) {
   EXPECT_THROW(ProcessRunner(tools.path(), 0).Run({{"stubborn", {}}, {"cat", {}}}, {}, window), Cancelled);
   const pid_t child = ReadPid(files, "stubborn.pid");
   ASSERT_GT(child, 0);
-  EXPECT_TRUE(Ended(child));
+  EXPECT_TRUE(ProcessEnded(child));
 
   // Asked before the run: nothing starts.
   const std::string marker = files.File("marker");
