@@ -39,8 +39,8 @@ std::vector<std::string> FollowReplacedPicture(Session& session, Window& window,
                         ", but the analysis finds a picture up to 0x" + Hex8(record.StreamEnd));
     session.selected = k;
     window.SelectGridRow(k + 1);
-    return {"The new picture is picture " + std::to_string(k + 1) + ", at 0x" + Hex8(written.StreamStart) + " (" +
-                std::to_string(length) + " bytes).",
+    return {"Analysed again: the new picture is picture " + std::to_string(k + 1) + ", at 0x" + Hex8(written.StreamStart) + " (" +
+                std::to_string(length) + " bytes), as written.",
             record.RefRecordAddr != 0
                 ? "The firmware's pointer to it was found at 0x" + Hex8(record.RefRecordAddr) + "."
                 : "The firmware's pointer to it was not found."};

@@ -518,7 +518,7 @@ class WorkflowTest : public QObject {
     const int selected = t.Grid()->currentRow();
     QCOMPARE(t.session.selected, selected);
     QVERIFY(t.prompter->messages.front().text.contains(
-        QStringLiteral("The new picture is picture %1, at %2").arg(selected + 1).arg(t.Cell(selected, 2))));
+        QStringLiteral("Analysed again: the new picture is picture %1, at %2").arg(selected + 1).arg(t.Cell(selected, 2))));
     t.Analyse(firmware);
     QStringList again;
     for (int row = 0; row < t.Grid()->rowCount(); ++row) again << t.Cell(row, 2) + t.Cell(row, 3);

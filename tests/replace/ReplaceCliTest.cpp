@@ -59,15 +59,15 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
                               "Picture data size is 0x6E7B (28283 bytes)\n"
                               "Spare space  0x1770 (6000 bytes) found.\n"
                               "Search complete!\n"
-                              "The new picture is picture 1, at 0x00040020 (6478 bytes).\n"
+                              "Analysed again: the new picture is picture 1, at 0x00040020 (6478 bytes), as written.\n"
                               "The firmware's pointer to it was found at 0x0006004C.\n"));
   EXPECT_EQ(r.err,
             "Move picture?: This image can be moved into unoccupied place in the flash. This can improve picture "
             "quality. Do You want to proceed? [No]\n"
             "Confirmation: This videostream size or frame rate differs from the original! The player may show it "
             "wrongly or not at all. Do You want to proceed? [Yes]\n"
-            "Completed!: Completed! Old picture is replaced with the new!  The new picture is picture 1, at "
-            "0x00040020 (6478 bytes). The firmware's pointer to it was found at 0x0006004C.\n");
+            "Completed!: Completed! Old picture is replaced with the new!  Analysed again: the new picture is picture 1, at "
+            "0x00040020 (6478 bytes), as written. The firmware's pointer to it was found at 0x0006004C.\n");
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(files.Read("fw.bin"), expected);

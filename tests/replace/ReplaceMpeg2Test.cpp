@@ -60,12 +60,10 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_THAT(window.log, ElementsAre(format_line, kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].caption, "Completed!");
-  EXPECT_EQ(window.messages[0].text,
-            "Completed! Old picture is replaced with the new!\r\rThe new picture is picture 2, at 0x00080000 (32800 "
-            "bytes).\rThe firmware's pointer to it was found at 0x00090040.");
-  EXPECT_THAT(analysed_again, ::testing::IsSupersetOf({"Search complete!", "The new picture is picture 2, at 0x00080000 "
-                                                       "(32800 bytes).", "The firmware's pointer to it was found at "
-                                                       "0x00090040."}));
+  const std::string where = "Analysed again: the new picture is picture 2, at 0x00080000 (32800 bytes), as written.";
+  const std::string pointer = "The firmware's pointer to it was found at 0x00090040.";
+  EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!\r\r" + where + "\r" + pointer);
+  EXPECT_THAT(analysed_again, ::testing::IsSupersetOf({std::string("Search complete!"), where, pointer}));
   EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
 
   const FirmwareState again = Reanalyse();
