@@ -65,7 +65,8 @@ class Window : public Listener {
   // picture closes the preview. Windows that show nothing ignore it.
   virtual void ShowPreview(const PreviewPicture& /*picture*/) {}
   // Hands the file to the program the desktop opens such files with, without
-  // waiting for it; nothing is reported when there is none.
+  // waiting for it to end; the desktop window says so in a box when the
+  // desktop has no such program.
   virtual void OpenWithDesktop(const std::string& /*path*/) {}
 };
 
