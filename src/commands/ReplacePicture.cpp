@@ -46,6 +46,13 @@ std::optional<NewStream> ConvertSource(Session& session, Window& window, const P
     case ConversionResult::Outcome::NoFit:
       window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
       break;
+    case ConversionResult::Outcome::NoRoom: {
+      const std::string error = "There is no room for a new picture here: its room is " + std::to_string(room) +
+                                " bytes. Nothing was converted.";
+      window.ShowMessage(error, "ERROR!", MessageIcon::Error);
+      window.Log("ERROR! " + error);
+      break;
+    }
   }
   return std::nullopt;
 }
