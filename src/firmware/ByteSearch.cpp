@@ -1,6 +1,9 @@
 #include "firmware/ByteSearch.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,6 +96,130 @@ std::optional<int64_t> FindAnyWord(const uint8_t* data, int64_t from, int64_t la
         const uint32_t w = Load32(data + q);
         return w == a || w == b || w == c;
       });
+}
+
+namespace {
+
+// A prefilter on two byte lanes of the word: a position can hold one of the
+// open queries' values only when its byte at lane_a is one of those values'
+// bytes there, and likewise at lane_b. The two lanes with the fewest distinct
+// bytes are taken, a lane that holds 00 or FF counting as a poor one: zero
+// fill and erased flash are common, and a filter they pass would send every
+// position of such an area to the exact test.
+struct LaneFilter {
+  int lane_a = 0;
+  int lane_b = 1;
+  std::vector<uint8_t> bytes_a;
+  std::vector<uint8_t> bytes_b;
+  std::array<bool, 256> in_a{};
+  std::array<bool, 256> in_b{};
+
+  explicit LaneFilter(const std::vector<uint32_t>& values) {
+    std::array<std::vector<uint8_t>, 4> lanes;
+    for (int lane = 0; lane < 4; ++lane) {
+      for (uint32_t v : values) lanes[lane].push_back(static_cast<uint8_t>(v >> (8 * lane)));
+      std::sort(lanes[lane].begin(), lanes[lane].end());
+      lanes[lane].erase(std::unique(lanes[lane].begin(), lanes[lane].end()), lanes[lane].end());
+    }
+    const auto cost = [&](int lane) {
+      const bool common = std::binary_search(lanes[lane].begin(), lanes[lane].end(), uint8_t{0x00}) ||
+                          std::binary_search(lanes[lane].begin(), lanes[lane].end(), uint8_t{0xFF});
+      return lanes[lane].size() + (common ? 256 : 0);
+    };
+    std::array<int, 4> order = {0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return cost(x) < cost(y); });
+    lane_a = order[0];
+    lane_b = order[1];
+    bytes_a = lanes[lane_a];
+    bytes_b = lanes[lane_b];
+    for (uint8_t b : bytes_a) in_a[b] = true;
+    for (uint8_t b : bytes_b) in_b[b] = true;
+  }
+
+  bool Passes(const uint8_t* p) const { return in_a[p[lane_a]] && in_b[p[lane_b]]; }
+
+#if defined(__SSE2__)
+  // Bit i set when position p + i passes, for i in 0..15. Reads p[0 .. 18].
+  uint32_t Mask(const uint8_t* p) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane_a));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane_b));
+    __m128i match_a = _mm_setzero_si128();
+    for (uint8_t v : bytes_a) match_a = _mm_or_si128(match_a, _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(v))));
+    __m128i match_b = _mm_setzero_si128();
+    for (uint8_t v : bytes_b) match_b = _mm_or_si128(match_b, _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(v))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(match_a, match_b)));
+  }
+#endif
+};
+
+// The queries whose `from` has one parity: they share the grid of positions.
+// False when the pass ended with optional queries open.
+bool FindWordsOnGrid(const uint8_t* data, int64_t last, std::vector<WordQuery*> open) {
+  if (open.empty()) return true;
+  int64_t q = open.front()->from;
+  for (const WordQuery* query : open) q = std::min(q, query->from);
+  const auto required_open = [&] {
+    return std::any_of(open.begin(), open.end(), [](const WordQuery* query) { return query->required; });
+  };
+  while (required_open() && q <= last) {
+    std::vector<uint32_t> values;
+    for (const WordQuery* query : open) values.push_back(query->value);
+    const LaneFilter filter(values);
+    std::sort(values.begin(), values.end());
+    // Takes the position when it holds an open query's value; true when a
+    // query was answered (the filter is then rebuilt for the rest).
+    auto take = [&](int64_t at) {
+      const uint32_t w = Load32(data + at);
+      if (!std::binary_search(values.begin(), values.end(), w)) return false;
+      bool answered = false;
+      for (auto it = open.begin(); it != open.end();) {
+        if ((*it)->value == w && (*it)->from <= at) {
+          (*it)->hit = at;
+          it = open.erase(it);
+          answered = true;
+        } else {
+          ++it;
+        }
+      }
+      return answered;
+    };
+    bool answered = false;
+#if defined(__SSE2__)
+    for (; !answered && q + kLanes - 1 <= last; q += kLanes) {
+      uint32_t mask = filter.Mask(data + q) & 0x5555u;
+      while (mask != 0 && !answered) {
+        const int64_t at = q + __builtin_ctz(mask);
+        mask &= mask - 1;
+        if (take(at)) {
+          answered = true;
+          q = at + 2 - kLanes;  // the loop's step lands on the next grid position
+        }
+      }
+    }
+#endif
+    for (; !answered && q <= last; q += 2) {
+      if (filter.Passes(data + q) && take(q)) {
+        answered = true;
+        q += 2;
+        break;
+      }
+    }
+    if (!answered) return true;  // every position examined
+  }
+  return open.empty() || q > last;
+}
+
+}  // namespace
+
+bool FindWordsEven(const uint8_t* data, int64_t last, std::span<WordQuery> queries) {
+  std::vector<WordQuery*> even, odd;
+  for (WordQuery& query : queries) {
+    query.hit.reset();
+    if (query.from <= last) (query.from % 2 == 0 ? even : odd).push_back(&query);
+  }
+  const bool even_complete = FindWordsOnGrid(data, last, std::move(even));
+  const bool odd_complete = FindWordsOnGrid(data, last, std::move(odd));
+  return even_complete && odd_complete;
 }
 
 std::optional<int64_t> FindLastWord(const uint8_t* data, int64_t from, int64_t last, uint32_t value) {
