@@ -132,8 +132,9 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
 
   window.Log("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind);
-  const ReplacementDone done =
-      ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup, files);
+  ReplacementDone done = ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup,
+                                          files, std::move(session.analysed_bytes));
+  session.analysed_bytes = std::move(done.bytes);
 
   session.firmware.FreeSpaceAddr = done.free_space.Addr;
   session.firmware.FreeSpaceSize = done.free_space.Size;

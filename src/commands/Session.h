@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "convert/ConversionCommands.h"
 #include "convert/ReplacementSource.h"
@@ -30,6 +31,10 @@ struct Session {
   std::string work_dir;
 
   FirmwareState firmware;
+  // The firmware's bytes (normalised) as Open Firmware read them or the last
+  // replacement committed them, for the next replacement to work from;
+  // empty when unknown (it then reads the file again).
+  std::vector<uint8_t> analysed_bytes;
   int selected = 0;  // index into firmware.Pictures, from 0
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted

@@ -6,11 +6,12 @@
 
 namespace mirvane {
 
-void AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
+FirmwareImage AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
                      const std::string& work_dir) {
   FirmwareImage image = LoadFirmware(state, listener, files, path, work_dir);
   FindUnoccupiedSpace(state, listener, image);
   SearchPictures(state, listener, image);
+  return image;
 }
 
 }  // namespace mirvane

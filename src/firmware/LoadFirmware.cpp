@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/ContentHash.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
@@ -29,12 +28,18 @@ FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Fil
   if (status && status->identity.size >= kLargestFirmware)
     throw IoError(path, std::nullopt,
                   "is " + std::to_string(status->identity.size) + " bytes long; firmware files are smaller than 2 GiB");
-  std::vector<uint8_t> bytes = files.Read(path);
+  // Read once into memory of our own, hashed as it comes in, and never
+  // mapped: a mapping of a file that another program shortens meanwhile ends
+  // the program with SIGBUS at the first page past the new end, and nothing
+  // here holds the file's lock. These bytes are the ones analysed, and the
+  // ones a replacement writes from (it checks the file unchanged first).
+  uint64_t content_hash = 0;
+  std::vector<uint8_t> bytes = files.ReadHashed(path, content_hash);
   if (status && static_cast<int64_t>(bytes.size()) != status->identity.size)
     throw IoError(path, std::nullopt, "changed while it was read; open it again");
   if (status) {
     state.Identity = status->identity;
-    state.Identity.content_hash = ContentHash(bytes);
+    state.Identity.content_hash = content_hash;
   }
   state.FirmwareName = BaseName(path);
   listener.FirmwareOpened(state.FirmwareName);

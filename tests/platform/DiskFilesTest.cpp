@@ -47,6 +47,33 @@ TEST(ContentHashTest, IsXxh64WithSeedZero) {
   EXPECT_EQ(ContentHash(Pattern(1000)), 0x25275608A9CFC168ULL);
 }
 
+TEST(ContentHashTest, PiecesGiveTheHashOfTheWhole) {
+  // Pieces that end inside a 32-byte stripe, on its edge, empty ones, and
+  // totals below and above one stripe.
+  for (size_t total : {size_t{0}, size_t{3}, size_t{31}, size_t{32}, size_t{37}, size_t{1000}, size_t{4099}}) {
+    const std::vector<uint8_t> bytes = Pattern(total);
+    for (size_t piece : {size_t{1}, size_t{5}, size_t{31}, size_t{32}, size_t{33}, size_t{1000}}) {
+      ContentHasher hasher;
+      hasher.Update({});
+      for (size_t at = 0; at < total; at += piece)
+        hasher.Update(std::span<const uint8_t>(bytes).subspan(at, std::min(piece, total - at)));
+      EXPECT_EQ(hasher.Finish(), ContentHash(bytes)) << total << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(ContentHashTest, OfAFileReadInPiecesIsThatOfItsBytes) {
+  TempDir dir;
+  for (size_t n : {size_t{0}, size_t{100}, (size_t{1} << 20) + 77}) {
+    const std::vector<uint8_t> bytes = Pattern(n);
+    const std::string path = dir.Write("f" + std::to_string(n), bytes);
+    EXPECT_EQ(DiskFiles().HashOf(path), ContentHash(bytes)) << n;
+    EXPECT_EQ(ReadWholeFile(path), bytes) << n;
+  }
+  EXPECT_THROW(DiskFiles().HashOf(dir.path()), IoError) << "a directory";
+  EXPECT_THROW(DiskFiles().HashOf("/dev/zero"), IoError) << "a device never ends";
+}
+
 TEST(ContentHashTest, ChangesWithAnyOneByte) {
   std::vector<uint8_t> bytes = Pattern(4099);
   const uint64_t original = ContentHash(bytes);

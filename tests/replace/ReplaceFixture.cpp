@@ -83,7 +83,7 @@ void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
   firmware = files.Write(name, bytes);
   std::filesystem::remove(firmware + ".orig");
   state = FirmwareState{};
-  AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir);
+  session.analysed_bytes = AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
   ASSERT_GE(state.PictureCount, row);
   session.selected = row - 1;
 }
@@ -109,9 +109,17 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
   with_files.source = session.source;
   with_files.image_opened = session.image_opened;
   with_files.options = session.options;
-  const ReplaceOutcome outcome = ReplacePicture(with_files, window);
-  state = with_files.firmware;
-  return outcome;
+  if (from_analysed_bytes) with_files.analysed_bytes = session.analysed_bytes;
+  // The session keeps what the replacement left, also when it failed.
+  struct KeepState {
+    ReplaceTest& test;
+    Session& with_files;
+    ~KeepState() {
+      test.state = with_files.firmware;
+      if (test.from_analysed_bytes) test.session.analysed_bytes = std::move(with_files.analysed_bytes);
+    }
+  } keep{*this, with_files};
+  return ReplacePicture(with_files, window);
 }
 
 FirmwareState ReplaceTest::Reanalyse() {
