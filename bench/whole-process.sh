@@ -83,7 +83,7 @@ done
 # Attempts of one JPEG replacement, from its log.
 attempts() {  # attempts BUILD PICTURE
   fresh fw16
-  "$1/mirvane-cli" replace "$work/fw16.bin" --picture "$2" --source "$work/photo.jpg" | grep -c "^Converting using" || true
+  "$1/mirvane-cli" replace "$work/fw16.bin" --picture "$2" --source "$work/photo.jpg" 2>/dev/null | grep -c "^Converting using" || true
 }
 
 row() {  # row TITLE ROW BASELINE COLUMN GOAL

@@ -100,54 +100,62 @@ std::optional<int64_t> FindAnyWord(const uint8_t* data, int64_t from, int64_t la
 
 namespace {
 
-// A prefilter on two byte lanes of the word: a position can hold one of the
-// open queries' values only when its byte at lane_a is one of those values'
-// bytes there, and likewise at lane_b. The two lanes with the fewest distinct
-// bytes are taken, a lane that holds 00 or FF counting as a poor one: zero
-// fill and erased flash are common, and a filter they pass would send every
-// position of such an area to the exact test.
+// A prefilter on the four byte lanes of the word: a position can hold one of
+// the open queries' values only when its byte in each lane is one of those
+// values' bytes there. The lanes are tested in order of fewest distinct bytes
+// (a lane holding 00 or FF last among equals: zero fill and erased flash are
+// common), sixteen positions at a time, and a block is left as soon as no
+// position in it passes, so most blocks cost the test of one or two lanes.
 struct LaneFilter {
-  int lane_a = 0;
-  int lane_b = 1;
-  std::vector<uint8_t> bytes_a;
-  std::vector<uint8_t> bytes_b;
-  std::array<bool, 256> in_a{};
-  std::array<bool, 256> in_b{};
+  std::array<int, 4> order = {0, 1, 2, 3};
+  std::array<std::vector<uint8_t>, 4> bytes;  // by lane
+  std::array<std::array<bool, 256>, 4> in{};  // by lane
+#if defined(__SSE2__)
+  struct Wanted {
+    __m128i all16;  // the byte in all sixteen places
+  };
+  std::array<std::vector<Wanted>, 4> wanted;  // by lane
+#endif
 
   explicit LaneFilter(const std::vector<uint32_t>& values) {
-    std::array<std::vector<uint8_t>, 4> lanes;
     for (int lane = 0; lane < 4; ++lane) {
-      for (uint32_t v : values) lanes[lane].push_back(static_cast<uint8_t>(v >> (8 * lane)));
-      std::sort(lanes[lane].begin(), lanes[lane].end());
-      lanes[lane].erase(std::unique(lanes[lane].begin(), lanes[lane].end()), lanes[lane].end());
+      std::vector<uint8_t>& b = bytes[static_cast<size_t>(lane)];
+      for (uint32_t v : values) b.push_back(static_cast<uint8_t>(v >> (8 * lane)));
+      std::sort(b.begin(), b.end());
+      b.erase(std::unique(b.begin(), b.end()), b.end());
+      for (uint8_t x : b) in[static_cast<size_t>(lane)][x] = true;
+#if defined(__SSE2__)
+      for (uint8_t x : b) wanted[static_cast<size_t>(lane)].push_back({_mm_set1_epi8(static_cast<char>(x))});
+#endif
     }
     const auto cost = [&](int lane) {
-      const bool common = std::binary_search(lanes[lane].begin(), lanes[lane].end(), uint8_t{0x00}) ||
-                          std::binary_search(lanes[lane].begin(), lanes[lane].end(), uint8_t{0xFF});
-      return lanes[lane].size() + (common ? 256 : 0);
+      const std::vector<uint8_t>& b = bytes[static_cast<size_t>(lane)];
+      const bool common = std::binary_search(b.begin(), b.end(), uint8_t{0x00}) ||
+                          std::binary_search(b.begin(), b.end(), uint8_t{0xFF});
+      return 2 * b.size() + (common ? 1 : 0);
     };
-    std::array<int, 4> order = {0, 1, 2, 3};
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return cost(x) < cost(y); });
-    lane_a = order[0];
-    lane_b = order[1];
-    bytes_a = lanes[lane_a];
-    bytes_b = lanes[lane_b];
-    for (uint8_t b : bytes_a) in_a[b] = true;
-    for (uint8_t b : bytes_b) in_b[b] = true;
   }
 
-  bool Passes(const uint8_t* p) const { return in_a[p[lane_a]] && in_b[p[lane_b]]; }
+  bool Passes(const uint8_t* p) const {
+    for (int lane : order)
+      if (!in[static_cast<size_t>(lane)][p[lane]]) return false;
+    return true;
+  }
 
 #if defined(__SSE2__)
-  // Bit i set when position p + i passes, for i in 0..15. Reads p[0 .. 18].
-  uint32_t Mask(const uint8_t* p) const {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane_a));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane_b));
-    __m128i match_a = _mm_setzero_si128();
-    for (uint8_t v : bytes_a) match_a = _mm_or_si128(match_a, _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(v))));
-    __m128i match_b = _mm_setzero_si128();
-    for (uint8_t v : bytes_b) match_b = _mm_or_si128(match_b, _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(v))));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(match_a, match_b)));
+  // Bit i set when position p + i passes, for the positions in `grid`
+  // (i in 0..15). Reads p[0 .. 18].
+  uint32_t Mask(const uint8_t* p, uint32_t grid) const {
+    uint32_t mask = grid;
+    for (int lane : order) {
+      const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane));
+      __m128i match = _mm_setzero_si128();
+      for (const Wanted& w : wanted[static_cast<size_t>(lane)]) match = _mm_or_si128(match, _mm_cmpeq_epi8(window, w.all16));
+      mask &= static_cast<uint32_t>(_mm_movemask_epi8(match));
+      if (mask == 0) return 0;
+    }
+    return mask;
   }
 #endif
 };
@@ -186,7 +194,7 @@ bool FindWordsOnGrid(const uint8_t* data, int64_t last, std::vector<WordQuery*> 
     bool answered = false;
 #if defined(__SSE2__)
     for (; !answered && q + kLanes - 1 <= last; q += kLanes) {
-      uint32_t mask = filter.Mask(data + q) & 0x5555u;
+      uint32_t mask = filter.Mask(data + q, 0x5555u);
       while (mask != 0 && !answered) {
         const int64_t at = q + __builtin_ctz(mask);
         mask &= mask - 1;

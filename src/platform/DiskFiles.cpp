@@ -75,6 +75,8 @@ std::vector<uint8_t> DiskFiles::ReadHashed(const std::string& path, uint64_t& co
 
 uint64_t DiskFiles::HashOf(const std::string& path) { return HashWholeFile(path); }
 
+std::unique_ptr<MappedFile> DiskFiles::MapForReading(const std::string& path) { return MappedFile::Open(path); }
+
 std::optional<FileStatus> DiskFiles::Status(const std::string& path) { return StatusOf(path); }
 
 std::unique_ptr<FileLock> DiskFiles::Lock(const std::string& path) {

@@ -13,6 +13,7 @@ class DiskFiles : public Files {
   std::vector<uint8_t> Read(const std::string& path) override;
   std::vector<uint8_t> ReadHashed(const std::string& path, uint64_t& content_hash) override;
   uint64_t HashOf(const std::string& path) override;
+  std::unique_ptr<MappedFile> MapForReading(const std::string& path) override;
   std::optional<FileStatus> Status(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::optional<int64_t> Size(const std::string& path) override;

@@ -44,10 +44,12 @@ UniqueFd OpenRegular(const std::string& path, struct stat& st) {
   return fd;
 }
 
-// A zeroed buffer of n bytes for a whole file. A large one is asked for in
-// huge pages before it is first touched: one page fault per 4 KiB of a
-// firmware file costs more than reading it (many times more in a virtual
-// machine). The advice is only a hint; without it the buffer is the same.
+}  // namespace
+
+// A large buffer is asked for in huge pages before it is first touched: one
+// page fault per 4 KiB of a firmware file costs more than reading it (many
+// times more in a virtual machine). The advice is only a hint; without it
+// the buffer is the same.
 std::vector<uint8_t> FileBuffer(size_t n) {
   constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
   std::vector<uint8_t> bytes;
@@ -59,8 +61,6 @@ std::vector<uint8_t> FileBuffer(size_t n) {
   bytes.resize(n);
   return bytes;
 }
-
-}  // namespace
 
 uint64_t HashWholeFile(const std::string& path) {
   struct stat st {};

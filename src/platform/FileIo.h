@@ -48,6 +48,9 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path)
 // bytes also go through it as they are read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path, ContentHasher* hasher = nullptr);
 
+// A zeroed buffer of n bytes for a whole file, asked for in huge pages.
+std::vector<uint8_t> FileBuffer(size_t n);
+
 // ContentHash of a regular file's bytes, read in pieces into one small
 // buffer (nothing of the size of the file is allocated); refuses what
 // ReadWholeFile refuses.

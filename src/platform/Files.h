@@ -8,6 +8,7 @@
 
 #include "platform/ContentHash.h"
 #include "platform/FileIdentity.h"
+#include "platform/MappedFile.h"
 
 namespace mirvane {
 
@@ -36,6 +37,10 @@ class Files {
     content_hash = ContentHash(bytes);
     return bytes;
   }
+
+  // The file's bytes mapped for reading (MappedFile), or nothing where they
+  // cannot be: the caller reads the file then. Fakes map nothing.
+  virtual std::unique_ptr<MappedFile> MapForReading(const std::string&) { return nullptr; }
 
   // ContentHash of the file's bytes as they are now, without keeping them:
   // whether a file still holds the bytes read earlier.

@@ -18,9 +18,8 @@ namespace {
 std::vector<uint8_t> ReadAnalysedFirmware(const FirmwareState& state, const std::string& path, Files& files,
                                           FileStatus& status) {
   const std::optional<FileStatus> before = files.Status(path);
-  std::vector<uint8_t> bytes = files.Read(path);
   FileIdentity now = before ? before->identity : FileIdentity{};
-  now.content_hash = ContentHash(bytes);
+  std::vector<uint8_t> bytes = files.ReadHashed(path, now.content_hash);
   if (!before || now != state.Identity || static_cast<int64_t>(bytes.size()) != now.size)
     throw IoError(path, std::nullopt,
                   "is no longer the file that was analysed (it was changed or replaced since); nothing was "

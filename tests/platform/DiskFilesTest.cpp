@@ -21,6 +21,7 @@
 #include "platform/ContentHash.h"
 #include "platform/FileIo.h"
 #include "platform/IoError.h"
+#include "platform/MappedFile.h"
 #include "support/TempDir.h"
 
 namespace mirvane {
@@ -72,6 +73,35 @@ TEST(ContentHashTest, OfAFileReadInPiecesIsThatOfItsBytes) {
   }
   EXPECT_THROW(DiskFiles().HashOf(dir.path()), IoError) << "a directory";
   EXPECT_THROW(DiskFiles().HashOf("/dev/zero"), IoError) << "a device never ends";
+}
+
+TEST(MappedFileTest, AFileShortenedWhileMappedReadsAsZerosAndSaysSo) {
+  // Another program shortens the file in place while it is mapped: reading
+  // past the new end must not end the process.
+  TempDir dir;
+  const std::vector<uint8_t> bytes = Pattern(5 * 4096 + 100);
+  const std::string path = dir.Write("fw.bin", bytes);
+  std::unique_ptr<MappedFile> mapped = DiskFiles().MapForReading(path);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(mapped->bytes().begin(), mapped->bytes().end()), bytes);
+  EXPECT_FALSE(mapped->shortened());
+  EXPECT_EQ(DiskFiles().MapForReading(path), nullptr) << "one guarded mapping at a time: read instead";
+
+  ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+  const std::span<const uint8_t> view = mapped->bytes();
+  EXPECT_EQ(view[100], bytes[100]) << "the page still in the file";
+  EXPECT_EQ(view[3 * 4096 + 7], 0) << "a vanished page";
+  EXPECT_EQ(view[view.size() - 1], 0);
+  EXPECT_TRUE(mapped->shortened());
+  mapped.reset();
+
+  // A new mapping starts unshortened; an empty file is not mapped.
+  mapped = DiskFiles().MapForReading(path);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_FALSE(mapped->shortened());
+  mapped.reset();
+  EXPECT_EQ(DiskFiles().MapForReading(dir.Write("empty.bin", {})), nullptr);
+  EXPECT_THROW(DiskFiles().MapForReading(dir.path()), IoError);
 }
 
 TEST(ContentHashTest, ChangesWithAnyOneByte) {

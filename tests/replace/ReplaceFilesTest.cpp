@@ -44,6 +44,9 @@ class FailingFiles : public DiskFiles {
 
   Bytes Read(const std::string& path) override { return Step(path), DiskFiles::Read(path); }
   uint64_t HashOf(const std::string& path) override { return Step(path), DiskFiles::HashOf(path); }
+  Bytes ReadHashed(const std::string& path, uint64_t& hash) override {
+    return Step(path), DiskFiles::ReadHashed(path, hash);
+  }
   std::string WritablePath(const std::string& path) override { return Step(path), DiskFiles::WritablePath(path); }
   std::string WriteTemporary(const std::string& target, const Bytes& bytes) override {
     return Step(target), DiskFiles::WriteTemporary(target, bytes);

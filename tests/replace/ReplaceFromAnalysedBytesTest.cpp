@@ -1,6 +1,9 @@
 // A replacement that works from the bytes the analysis read writes exactly
 // what one that reads the firmware file again writes, run after run.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -108,6 +111,32 @@ TEST_F(ReplaceFromAnalysedBytesTest, AJpegForAPictureWithoutRoomEndsAtOnceWithIt
   EXPECT_EQ(window.messages[0].caption, "ERROR!");
   EXPECT_THAT(window.log, ::testing::ElementsAre("ERROR! " + error));
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
+}
+
+TEST_F(ReplaceFromAnalysedBytesTest, TheKeptBytesAreUsedOnlyForTheFileTheyCameFrom) {
+  // After a replacement the session keeps the committed bytes; one byte of
+  // the file changed behind its back, its size and time as before, and the
+  // next replacement refuses to write.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+  ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+  ASSERT_FALSE(session.analysed_bytes.empty());
+  Bytes changed = FirmwareBytes();
+  changed[0x100] ^= 0x01;
+  struct stat before {};
+  ASSERT_EQ(::stat(firmware.c_str(), &before), 0);
+  WriteWholeFile(firmware, changed);
+  const timespec times[2] = {before.st_mtim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, firmware.c_str(), times, 0), 0);
+  session.selected = 1;
+  try {
+    Replace(false, false);
+    ADD_FAILURE() << "written";
+  } catch (const IoError& e) {
+    EXPECT_THAT(e.reason(), ::testing::HasSubstr("is no longer the file that was analysed"));
+  }
+  EXPECT_EQ(FirmwareBytes(), changed);
 }
 
 }  // namespace
