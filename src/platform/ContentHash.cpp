@@ -1,6 +1,7 @@
 #include "platform/ContentHash.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace mirvane {
@@ -14,8 +15,14 @@ constexpr uint64_t kP5 = 0x27D4EB2F165667C5ULL;
 
 constexpr uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
-// Little-endian reads, whatever the machine's byte order.
+// Little-endian reads, whatever the machine's byte order: one load on a
+// little-endian machine (the byte loop is not always merged into one).
 uint64_t Read64(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
   uint64_t v = 0;
   for (int k = 7; k >= 0; --k) v = v << 8 | p[k];
   return v;
@@ -39,14 +46,17 @@ void InitLanes(uint64_t (&v)[4]) {
   v[3] = 0 - kP1;
 }
 
-// Four independent lanes keep the multiplier busy: a few GB/s.
+// Four independent lanes keep the multiplier busy: a few GB/s. The lanes
+// stay in registers for the loop.
 const uint8_t* Stripes(uint64_t (&v)[4], const uint8_t* p, const uint8_t* end) {
+  uint64_t v0 = v[0], v1 = v[1], v2 = v[2], v3 = v[3];
   for (; end - p >= 32; p += 32) {
-    v[0] = Round(v[0], Read64(p));
-    v[1] = Round(v[1], Read64(p + 8));
-    v[2] = Round(v[2], Read64(p + 16));
-    v[3] = Round(v[3], Read64(p + 24));
+    v0 = Round(v0, Read64(p));
+    v1 = Round(v1, Read64(p + 8));
+    v2 = Round(v2, Read64(p + 16));
+    v3 = Round(v3, Read64(p + 24));
   }
+  v[0] = v0, v[1] = v1, v[2] = v2, v[3] = v3;
   return p;
 }
 
