@@ -151,7 +151,8 @@ struct LaneFilter {
     for (int lane : order) {
       const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane));
       __m128i match = _mm_setzero_si128();
-      for (const Wanted& w : wanted[static_cast<size_t>(lane)]) match = _mm_or_si128(match, _mm_cmpeq_epi8(window, w.all16));
+      for (const Wanted& w : wanted[static_cast<size_t>(lane)])
+        match = _mm_or_si128(match, _mm_cmpeq_epi8(window, w.all16));
       mask &= static_cast<uint32_t>(_mm_movemask_epi8(match));
       if (mask == 0) return 0;
     }

@@ -18,7 +18,8 @@ namespace mirvane {
 class FirmwareImage {
  public:
   FirmwareImage(std::string file, std::vector<uint8_t> bytes)
-      : file_(std::move(file)), bytes_(std::move(bytes)), data_(bytes_.data()), size_(static_cast<int64_t>(bytes_.size())) {}
+      : file_(std::move(file)), bytes_(std::move(bytes)), data_(bytes_.data()),
+        size_(static_cast<int64_t>(bytes_.size())) {}
   FirmwareImage(std::string file, std::unique_ptr<MappedFile> mapped)
       : file_(std::move(file)), mapped_(std::move(mapped)), data_(mapped_->bytes().data()),
         size_(static_cast<int64_t>(mapped_->bytes().size())) {}

@@ -252,7 +252,8 @@ TEST(FitSearch, WithoutEqualSizesItTakesTheSameStepsEncodingEachSettingOnce) {
       {"MPEG-4, the worked example", StreamKind::Mpeg4, 1000, [](int32_t q) { return Output(WorkedExampleSize(q)); }},
       {"MPEG-4, stuck beyond 31 until it fits", StreamKind::Mpeg4, 1000,
        [](int32_t q) { return Output(q < 34 ? 5000 - int64_t{q} : 1000 - int64_t{q}); }},
-      {"MPEG-4, exact fit", StreamKind::Mpeg4, 1000, [](int32_t q) { return Output(q == 27 ? 1010 : 5000 - int64_t{q}); }},
+      {"MPEG-4, exact fit", StreamKind::Mpeg4, 1000,
+       [](int32_t q) { return Output(q == 27 ? 1010 : 5000 - int64_t{q}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

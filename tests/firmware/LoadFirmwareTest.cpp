@@ -51,7 +51,8 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
     FirmwareImage image = Load(path);
     EXPECT_EQ(state.ByteSwapped, c.swapped);
     EXPECT_EQ(static_cast<uint16_t>(state.FirstWord), c.first_word);
-    EXPECT_EQ(std::vector<uint8_t>(image.bytes().begin(), image.bytes().end()), c.swapped ? test::Swapped(bytes) : bytes);
+    EXPECT_EQ(std::vector<uint8_t>(image.bytes().begin(), image.bytes().end()),
+              c.swapped ? test::Swapped(bytes) : bytes);
     EXPECT_EQ(FileExists(TmpBin()), c.swapped);
     if (c.swapped) {
       EXPECT_EQ(ReadWholeFile(TmpBin()), test::Swapped(bytes));

@@ -105,8 +105,8 @@ Layout RewrittenAndMpeg4Between() {
   auto c = Picture(fw, 0x30000);
   Reference(fw, c, 0x41000, 0x41100, 0x20000 / 256, Count(c));
   auto d = Picture(fw, 0x50000);
-  return {Bytes(fw.bytes().begin(), fw.bytes().begin() + static_cast<std::ptrdiff_t>((d.stream_end + 7) & ~size_t{1})),
-          {0x40100, 0, 0x41100, 0}};
+  const size_t size = (d.stream_end + 7) & ~size_t{1};  // even: a byte-swapped dump has whole words
+  return {Bytes(fw.bytes().begin(), fw.bytes().begin() + static_cast<std::ptrdiff_t>(size)), {0x40100, 0, 0x41100, 0}};
 }
 
 class SharedReferenceSearchTest : public ::testing::Test {
