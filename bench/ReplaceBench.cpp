@@ -57,6 +57,8 @@ void BM_Replace(benchmark::State& st) {
   window.dialog_answers[Dialog::OpenImage].push_back(files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
   ChooseReplacement(session, window);
   window.answers[Question::MoveIntoFreeSpace] = kMove;
+  // The NTSC stream goes into a PAL picture: the format question is answered Yes.
+  window.answers[Question::ReplaceWithOtherFormat] = true;
   const FirmwareState analysed = session.firmware;
   const std::string copy_path = JoinPath(session.work_dir, work_file::kTmpBin);
   const Bytes working_copy = kSwapped ? ReadWholeFile(copy_path) : Bytes();
