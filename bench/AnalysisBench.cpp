@@ -3,15 +3,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <numeric>
 
+#include "firmware/AnalyseFirmware.h"
 #include "firmware/AnalysisListener.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/PictureSearch.h"
 #include "firmware/UnoccupiedSpace.h"
 #include "support/FirmwareComposer.h"
 #include "platform/IoError.h"
+#include "platform/DiskFiles.h"
 #include "support/SyntheticStreams.h"
+#include "support/TempDir.h"
 
 namespace mirvane {
 namespace {
@@ -107,6 +113,44 @@ void BM_Image(benchmark::State& st) {
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * image.size());
 }
 
+// Loading included: the whole analysis of a firmware file as Open Firmware
+// runs it (read, hash, byte order, both searches), next to reading the same
+// file once through a small buffer, as `cat` does. The file stays in the
+// page cache.
+const std::string& RealisticFirmwareFile() {
+  static const test::TempDir dir;
+  static const std::string path = dir.Write("bench.bin", RealisticFirmware());
+  return path;
+}
+
+void BM_FileAnalysis(benchmark::State& st) {
+  const std::string& path = RealisticFirmwareFile();
+  static const test::TempDir work;
+  DiskFiles files;
+  for (auto _ : st) {
+    FirmwareState state;
+    NullAnalysisListener listener;
+    const FirmwareImage image = AnalyseFirmware(state, listener, files, path, work.path());
+    benchmark::DoNotOptimize(state.PictureCount);
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * (16 << 20));
+}
+
+void BM_FileRead(benchmark::State& st) {
+  const std::string& path = RealisticFirmwareFile();
+  std::vector<uint8_t> buffer(128 << 10);
+  for (auto _ : st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * (16 << 20));
+}
+
+BENCHMARK(BM_FileRead)->Name("File16MiB/read like cat")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileAnalysis)->Name("File16MiB/open firmware")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Image<RealisticFirmware, true>)->Name("Firmware16MiB/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Image<RealisticFirmware, false>)->Name("Firmware16MiB/analysis")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Image<EndlessHeaders, true>)->Name("EndlessHeaders8MiB/baseline")->Unit(benchmark::kMillisecond);

@@ -51,10 +51,14 @@ void BM_Replace(benchmark::State& st) {
   Session& session = t.session;
   const std::string firmware = files.Write("fw.img", original);
   test::RecordingWindow window;
-  AnalyseFirmware(session.firmware, window.Analysis(), t.files, firmware, session.work_dir);
+  // Replace works from the bytes the analysis read, as after Open Firmware.
+  const Bytes analysed_bytes =
+      AnalyseFirmware(session.firmware, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
   window.dialog_answers[Dialog::OpenImage].push_back(files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
   ChooseReplacement(session, window);
   window.answers[Question::MoveIntoFreeSpace] = kMove;
+  // The NTSC stream goes into a PAL picture: the format question is answered Yes.
+  window.answers[Question::ReplaceWithOtherFormat] = true;
   const FirmwareState analysed = session.firmware;
   const std::string copy_path = JoinPath(session.work_dir, work_file::kTmpBin);
   const Bytes working_copy = kSwapped ? ReadWholeFile(copy_path) : Bytes();
@@ -69,6 +73,7 @@ void BM_Replace(benchmark::State& st) {
     // The restored file is another file with the same bytes: it is the one
     // analysed. Its original is made again each time, as on a first replacement.
     session.firmware = analysed;
+    session.analysed_bytes = analysed_bytes;
     session.firmware.Identity = disk.Status(firmware)->identity;
     session.firmware.Identity.content_hash = analysed.Identity.content_hash;
     disk.Remove(firmware + ".orig");

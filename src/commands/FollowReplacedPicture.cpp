@@ -22,7 +22,7 @@ std::vector<std::string> FollowReplacedPicture(Session& session, Window& window,
   const std::string path = session.firmware.FirmwarePath;
   UncancelledPresenter presenter(window);
   try {
-    AnalyseFirmware(session.firmware, presenter, session.files, path, session.work_dir);
+    session.analysed_bytes = AnalyseFirmware(session.firmware, presenter, session.files, path, session.work_dir).TakeBytes();
   } catch (...) {
     ForgetAnalysis(session, window);
     throw;

@@ -17,8 +17,10 @@ void OpenFirmware(Session& session, Window& window) {
   window.SetEnabled(Control::PictureGrid, false);
   window.Idle();
   AnalysisPresenter presenter(window);
+  session.analysed_bytes.clear();
   try {
-    AnalyseFirmware(session.firmware, presenter, session.files, *path, session.work_dir);
+    session.analysed_bytes =
+        AnalyseFirmware(session.firmware, presenter, session.files, *path, session.work_dir).TakeBytes();
   } catch (const FirmwareFormatError& e) {
     ForgetAnalysis(session, window);
     throw e.WithSummary(BaseName(*path) + " does not look like a DVD-player firmware: " + e.PlainReason() + ".");

@@ -47,6 +47,13 @@ std::optional<NewStream> ConvertSource(Session& session, Window& window, const P
     case ConversionResult::Outcome::NoFit:
       window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
       break;
+    case ConversionResult::Outcome::NoRoom: {
+      const std::string error = "There is no room for a new picture here: its room is " + std::to_string(room) +
+                                " bytes. Nothing was converted.";
+      window.ShowMessage(error, "ERROR!", MessageIcon::Error);
+      window.Log("ERROR! " + error);
+      break;
+    }
   }
   return std::nullopt;
 }
@@ -126,13 +133,17 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
 
   window.Log("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind);
-  const ReplacementDone done =
-      ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup, files);
+  ReplacementDone done = ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup,
+                                          files, std::move(session.analysed_bytes));
 
   for (const std::string& line : done.log) window.Log(line);
   window.Log("All operations completed successfully!");
   const std::vector<std::string> where =
       FollowReplacedPicture(session, window, done.written, static_cast<int64_t>(stream.size()));
+  // The next replacement may start from the bytes committed, when the new
+  // analysis read those very bytes from the file.
+  if (session.analysed_bytes.empty() && session.firmware.Identity.content_hash == done.identity.content_hash)
+    session.analysed_bytes = std::move(done.bytes);
   for (const std::string& line : where) window.Log(line);
   window.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.at(0) + "\r" + where.at(1),
                      "Completed!", MessageIcon::Information);

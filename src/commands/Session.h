@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "convert/ConversionCommands.h"
 #include "convert/ReplacementSource.h"
@@ -30,6 +31,11 @@ struct Session {
   std::string work_dir;
 
   FirmwareState firmware;
+  // The firmware's bytes (normalised) as the last replacement committed them,
+  // or as Open Firmware holds them as its own (the normalised copy of a
+  // byte-swapped dump), for the next replacement to work from; empty when
+  // there are none (a mapped file is read again under the replacement's lock).
+  std::vector<uint8_t> analysed_bytes;
   int selected = 0;  // index into firmware.Pictures, from 0
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted

@@ -28,10 +28,18 @@ FitPlan PlanFor(StreamKind kind);
 int32_t HalfToEven(int64_t sum);
 
 struct FitResult {
-  enum class Outcome { Finished, NoOutput, RanOut } outcome;
-  int32_t setting = 0;   // of the last attempt
-  int64_t size = 0;      // output file size of the last attempt
-  int attempts_made = 0;
+  enum class Outcome {
+    Finished,  // `setting` gave an output that fits
+    NoOutput,  // an attempt left no output file
+    RanOut,    // no fitting output: the attempts ran out, or equal sizes showed that none will come
+    NoRoom,    // the room is 0 bytes or less: nothing was encoded
+  } outcome;
+  int32_t setting = 0;   // the chosen setting (Finished), else that of the last attempt
+  int64_t size = 0;      // its output file size
+  int attempts_made = 0;  // encodings made
+  // The chosen setting was encoded last, so its output is the one on disk;
+  // otherwise the caller puts that attempt's output back.
+  bool chosen_is_last = true;
 };
 
 // What an encoding at one setting left.
@@ -50,14 +58,26 @@ struct EncodedAttempt {
 using EncodeFn = std::function<EncodedAttempt(int32_t setting)>;
 
 // Searches the setting whose output length (size minus the header skip) fits
-// the room, halving the interval between too long and fits at each attempt.
+// the room, halving the interval between too long and fits at each step.
 // Logs each attempt ("Converting using bitrate ..." / "Converting using
 // quantizer ...") and reports progress as attempt k of the maximum. Ends at
 // an exact fit, when the setting stops moving after a fit, or when the
-// attempts run out (a failure even if the last one fitted). An empty output
+// steps run out (a failure even if the last one fitted). An empty output
 // (the encoder could not work at that setting) counts as too long, so an
 // empty stream is never handed on. Writes none of
 // the closing messages: that is the caller's, after its clean-up.
+//
+// The encoder is taken to give the same output for the same setting, so
+// nothing is encoded in vain:
+// - a setting already encoded is not encoded again: its known outcome takes
+//   the step (no log line, no attempt), and the steps stay those of encoding
+//   it again;
+// - an empty output marks the encoder's ceiling: no setting at or beyond it
+//   (toward longer output) is encoded, each counts as that empty output;
+// - two valid outputs of the same size on the same side of the room mean the
+//   output no longer follows the setting there: the search ends with the
+//   longest output that fitted (Finished), or without one (RanOut);
+// - a room of 0 bytes or less ends it before any encoding (NoRoom).
 FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener);
 
 }  // namespace mirvane

@@ -1,5 +1,8 @@
 #include "convert/JpegConversion.h"
 
+#include <map>
+#include <optional>
+
 #include "convert/FitSearch.h"
 #include "convert/StreamValidation.h"
 #include "platform/Paths.h"
@@ -48,12 +51,21 @@ std::vector<std::string> CheckOutput(const std::vector<uint8_t>& output, const s
   return {};
 }
 
+// What the attempts of one conversion share: the raw frame of the MPEG-4
+// encoder, made by the first attempt (it does not depend on the quantizer),
+// and the outputs that fitted, by setting, so that the search can hand on an
+// earlier attempt's output without encoding it again.
+struct Attempts {
+  std::optional<std::vector<std::string>> raw_frame_failure;  // set once the raw frame was made
+  std::map<int32_t, std::vector<uint8_t>> fitted;
+};
+
 // One encoding at a rate setting: the size of the output file, if any, and
 // why the attempt failed, if it did. The output is read and checked only
 // when every program succeeded and it would fit: a longer one, or an empty
 // one, counts as too long and is never written anyway.
 EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& runner, Files& files,
-                             Listener& listener, int32_t setting, const std::string& output) {
+                             Listener& listener, int32_t setting, const std::string& output, Attempts& attempts) {
   const std::string& tmp = request.work_dir;
   const PictureRecord& picture = request.picture;
   const bool ntsc = picture.FrameRate != 25.0;
@@ -65,18 +77,27 @@ EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& r
                          {}, listener);
   } else {
     encoder = "xvid_encraw";
-    Redirection to_raw;
-    to_raw.stdout_file = JoinPath(tmp, work_file::kTmpYuv);
-    failure = RunChecked(runner, {{"jpeg2yuv", Jpeg2YuvArgs(tmp, ntsc)}, {"yuvscaler", YuvScalerArgs()}, {"yuvtrim", {}}},
-                         to_raw, listener);
-    // Without a whole raw picture the encoder has nothing to encode.
+    if (!attempts.raw_frame_failure) {
+      Redirection to_raw;
+      to_raw.stdout_file = JoinPath(tmp, work_file::kTmpYuv);
+      attempts.raw_frame_failure = RunChecked(
+          runner, {{"jpeg2yuv", Jpeg2YuvArgs(tmp, ntsc)}, {"yuvscaler", YuvScalerArgs()}, {"yuvtrim", {}}}, to_raw,
+          listener);
+    }
+    // Without a whole raw picture the encoder has nothing to encode; every
+    // attempt fails the same way.
+    failure = *attempts.raw_frame_failure;
     if (failure.empty())
       failure = RunChecked(runner, {{encoder, XvidEncrawArgs(tmp, setting, picture.Width, picture.Height, ntsc, output)}},
                            {}, listener);
   }
   const std::optional<int64_t> size = files.Size(output);
   const int64_t skip = PlanFor(picture.Kind).header_skip;
-  if (size && *size > 0 && failure.empty() && *size - skip <= request.room) failure = CheckOutput(files.Read(output), encoder, picture);
+  if (size && *size > 0 && failure.empty() && *size - skip <= request.room) {
+    std::vector<uint8_t> bytes = files.Read(output);
+    failure = CheckOutput(bytes, encoder, picture);
+    if (failure.empty()) attempts.fitted[setting] = std::move(bytes);
+  }
   return {size, failure};
 }
 
@@ -85,6 +106,8 @@ EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& r
 ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& runner, Files& files,
                              Listener& listener) {
   const PictureRecord& picture = request.picture;
+  // No stream fits a room of 0 bytes or less: nothing to convert.
+  if (request.room <= 0) return {ConversionResult::Outcome::NoRoom, {}};
   const std::vector<std::string> prepared = PrepareJpeg(request, runner, files, listener);
   if (!prepared.empty()) {
     for (const std::string& line : prepared) listener.Log(line);
@@ -95,10 +118,17 @@ ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& r
       request.work_dir, picture.Kind == StreamKind::Mpeg2 ? work_file::kJpgResM2v : work_file::kJpgResM4v);
   files.Remove(output);
 
+  Attempts attempts;
   const FitResult fit = FitSearch(
       picture.Kind, request.room,
-      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, setting, output); }, listener);
+      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, setting, output, attempts); },
+      listener);
   if (fit.outcome == FitResult::Outcome::NoOutput) return {ConversionResult::Outcome::NoOutput, {}};
+  if (fit.outcome == FitResult::Outcome::NoRoom) return {ConversionResult::Outcome::NoRoom, {}};
+  // The chosen output was encoded before the last attempt, which overwrote
+  // the file: it is put back from what that attempt left.
+  if (fit.outcome == FitResult::Outcome::Finished && !fit.chosen_is_last)
+    files.Write(output, attempts.fitted.at(fit.setting));
   for (const char* name : {work_file::kJpgResBmp, work_file::kJpgResJpg, work_file::kTmpYuv})
     files.Remove(JoinPath(request.work_dir, name));
   if (fit.outcome == FitResult::Outcome::RanOut) {

@@ -28,6 +28,7 @@ struct ConversionResult {
     NoOutput,   // a converter pass failed, or an attempt left no output file;
                 // the work files stay for a look
     NoFit,      // no attempt both worked and fitted; the failure line is logged
+    NoRoom,     // the room is 0 bytes or less: nothing was run or logged
   };
   Outcome outcome = Outcome::NoOutput;
   NewStream stream;  // for MPEG-4 without the encoder's 10 header bytes

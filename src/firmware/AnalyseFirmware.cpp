@@ -3,14 +3,17 @@
 #include "firmware/LoadFirmware.h"
 #include "firmware/PictureSearch.h"
 #include "firmware/UnoccupiedSpace.h"
+#include "platform/IoError.h"
 
 namespace mirvane {
 
-void AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
+FirmwareImage AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
                      const std::string& work_dir) {
   FirmwareImage image = LoadFirmware(state, listener, files, path, work_dir);
   FindUnoccupiedSpace(state, listener, image);
   SearchPictures(state, listener, image);
+  if (image.Shortened()) throw IoError(path, std::nullopt, "changed while it was read; open it again");
+  return image;
 }
 
 }  // namespace mirvane

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace mirvane {
 
@@ -25,6 +26,24 @@ std::optional<int64_t> FindWord(const uint8_t* data, int64_t from, int64_t last,
 // three values. Requires last + 4 <= size.
 std::optional<int64_t> FindAnyWord(const uint8_t* data, int64_t from, int64_t last, uint32_t a, uint32_t b,
                                    uint32_t c);
+
+// One search of FindWordsEven: the first q in {from, from + 2, ...}, q <= the
+// shared last, whose word equals `value`; `hit` is filled in.
+struct WordQuery {
+  uint32_t value = 0;
+  int64_t from = 0;
+  std::optional<int64_t> hit;
+  // An optional query is answered only while the pass runs for required
+  // ones: it keeps no hit when the pass ended before reaching it.
+  bool required = true;
+};
+
+// Answers every query exactly as FindWordEven(data, query.from, last,
+// query.value) would, in one pass over the bytes from the lowest `from` that
+// ends as soon as every required query has its hit. Returns false when that
+// left an optional query unanswered (it may still have a hit further on).
+// Requires last + 4 <= size.
+bool FindWordsEven(const uint8_t* data, int64_t last, std::span<WordQuery> queries);
 
 // Last q in [from, last] whose little-endian 32-bit word equals `value`.
 std::optional<int64_t> FindLastWord(const uint8_t* data, int64_t from, int64_t last, uint32_t value);

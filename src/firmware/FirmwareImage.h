@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/IoError.h"
+#include "platform/MappedFile.h"
 
 namespace mirvane {
 
@@ -24,17 +27,29 @@ class FirmwareFormatError : public IoError {
 
 // The normalised firmware bytes held in memory, read with the same failures
 // as reading the file byte by byte: a read that would pass the end of the file
-// (or start before it) throws FirmwareFormatError at the first byte that cannot be read.
+// (or start before it) throws FirmwareFormatError at the first byte that
+// cannot be read. The bytes are its own, or the file mapped (see MappedFile).
 class FirmwareImage {
  public:
   FirmwareImage(std::string file, std::vector<uint8_t> bytes)
-      : file_(std::move(file)), bytes_(std::move(bytes)) {}
+      : file_(std::move(file)), bytes_(std::move(bytes)), data_(bytes_.data()),
+        size_(static_cast<int64_t>(bytes_.size())) {}
+  FirmwareImage(std::string file, std::unique_ptr<MappedFile> mapped)
+      : file_(std::move(file)), mapped_(std::move(mapped)), data_(mapped_->bytes().data()),
+        size_(static_cast<int64_t>(mapped_->bytes().size())) {}
+  FirmwareImage(FirmwareImage&&) = default;
+  FirmwareImage& operator=(FirmwareImage&&) = default;
 
   const std::string& file() const { return file_; }
-  int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
-  const uint8_t* data() const { return bytes_.data(); }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  int64_t size() const { return size_; }
+  const uint8_t* data() const { return data_; }
+  std::span<const uint8_t> bytes() const { return {data_, static_cast<size_t>(size_)}; }
+  // The bytes when they are the image's own; nothing for a mapped file.
   std::vector<uint8_t> TakeBytes() && { return std::move(bytes_); }
+  bool mapped() const { return mapped_ != nullptr; }
+  // The mapped file was shortened while it was read: nothing read from it
+  // may be trusted.
+  bool Shortened() const { return mapped_ && mapped_->shortened(); }
 
   // Throws unless the n bytes from offset lie inside the file.
   void Need(int64_t offset, int64_t n) const {
@@ -43,7 +58,7 @@ class FirmwareImage {
 
   uint8_t U8(int64_t offset) const {
     Need(offset, 1);
-    return bytes_[static_cast<size_t>(offset)];
+    return data_[offset];
   }
   // Little-endian 16-bit value.
   uint16_t U16(int64_t offset) const {
@@ -67,6 +82,9 @@ class FirmwareImage {
 
   std::string file_;
   std::vector<uint8_t> bytes_;
+  std::unique_ptr<MappedFile> mapped_;
+  const uint8_t* data_;
+  int64_t size_;
 };
 
 }  // namespace mirvane

@@ -112,17 +112,17 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
                                             " (" + std::to_string(r.SpareSize) + " bytes) found.");
   }
 
-  r.RefRecordAddr = LocateReference(state, image, r.StreamStart, r.StreamEnd,
-                                    r.StreamStart - static_cast<uint32_t>(r.GapSize), r.GapSize);
-  if (r.RefRecordAddr == 0 && scan.found > 0) {
+  // The record is looked up once the scan is over, with those of all other
+  // pictures (LocateReferences); only the locator's first read, which may
+  // fail, is made here, where the lookup of this picture alone made it.
+  image.Need(int64_t{r.StreamEnd} & ~int64_t{1}, 4);
+  ReferenceQuery query{r.StreamStart, r.StreamEnd, r.GapSize, std::nullopt};
+  if (scan.found > 0) {
     const PictureRecord& previous = state.Pictures[static_cast<size_t>(scan.found - 1)];
-    r.RefRecordAddr = LocateReference(state, image, r.StreamStart, r.StreamEnd,
-                                      previous.StreamStart - static_cast<uint32_t>(previous.GapSize),
-                                      r.GapSize);
+    query.previous_page_base = previous.StreamStart - static_cast<uint32_t>(previous.GapSize);
   }
-  if (r.RefRecordAddr == 0) r.RefRecordAddr = LocateRewrittenReference(state, image, r.StreamStart, r.StreamEnd, r.GapSize);
-
-  listener.PictureFound(n, r);
+  r.RefRecordAddr = 0;
+  scan.references.push_back({scan.found, query});
   ++scan.found;
   pos = r.AreaEnd & ~int64_t{3};
   return Discovery::Accepted;

@@ -162,8 +162,7 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
                         " --------------------------------");
   scan.listener.Log(StreamFoundLine(r));
   scan.listener.Log(DataSizeLine(r));
-  scan.listener.PictureFound(n, r);
-  ++scan.found;
+  ++scan.found;  // reported with the others when the scan is over
   pos = r.StreamEnd & ~int64_t{3};
   return Discovery::Accepted;
 }

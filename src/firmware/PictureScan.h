@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "firmware/AnalysisListener.h"
 #include "firmware/EndCodeSearch.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FirmwareState.h"
+#include "firmware/ReferenceLocator.h"
 #include "firmware/StartCodeCache.h"
 
 namespace mirvane {
@@ -29,6 +31,14 @@ struct PictureScan {
   std::array<uint8_t, 64> header{};
   StartCodeCache vo_start_natural;  // 00 00 01 00
   StartCodeCache vo_start_swapped;  // 00 00 00 01
+  // The MPEG-2 pictures whose records are still to be looked up: their table
+  // index and what the locator needs. The pictures are reported to the
+  // listener once these are known.
+  struct PendingReference {
+    int row;
+    ReferenceQuery query;
+  };
+  std::vector<PendingReference> references;
   // A seventeenth picture: the table is full and the search ends.
   PictureRecord overflow{};
 

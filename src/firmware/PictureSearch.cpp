@@ -57,6 +57,19 @@ class Progress {
   int64_t next_ = 0;
 };
 
+// Looks up the records of the MPEG-2 pictures found, all at once, then
+// reports every picture in table order.
+void ReportPictures(PictureScan& scan) {
+  std::vector<ReferenceQuery> queries;
+  for (const PictureScan::PendingReference& pending : scan.references) queries.push_back(pending.query);
+  const std::vector<uint32_t> records = LocateReferences(scan.state, scan.image, queries);
+  for (size_t k = 0; k < records.size(); ++k)
+    scan.state.Pictures[static_cast<size_t>(scan.references[k].row)].RefRecordAddr = records[k];
+  scan.references.clear();
+  for (int row = 0; row < scan.found && row < kPictureTableSize; ++row)
+    scan.listener.PictureFound(row + 1, scan.state.Pictures[static_cast<size_t>(row)]);
+}
+
 void CloseReport(const FirmwareState& state, Listener& listener) {
   listener.Log("Search complete!");
   if (!state.PicturesFound) listener.Log("Sorry, no pictures found...");
@@ -77,33 +90,43 @@ void SearchPictures(FirmwareState& state, AnalysisListener& listener, const Firm
   Progress progress(listener, image.size());
   NextCandidate candidates(image);
 
-  const int64_t size = image.size();
-  const int64_t last = size - 5;  // the last window examined after the first
-  int64_t p = 0;                  // the first window is read whatever the file's size
-  for (;;) {
-    const uint32_t window_value = image.U32(p);
-    int64_t pos = p + 1;
-    Discovery outcome = Discovery::NotAPicture;
-    if (window_value == kSequenceHeader) {
-      outcome = DiscoverMpeg2Picture(scan, p, pos);
-    } else {
-      outcome = DiscoverMpeg4Picture(scan, p, pos);
-    }
-    state.PictureCount = scan.found;
-    if (outcome == Discovery::SearchEnded) break;
-    if (outcome != Discovery::Skipped) progress.At(pos);
-    if (!(pos < size - 4)) break;
+  try {
+    const int64_t size = image.size();
+    const int64_t last = size - 5;  // the last window examined after the first
+    int64_t p = 0;                  // the first window is read whatever the file's size
+    for (;;) {
+      const uint32_t window_value = image.U32(p);
+      int64_t pos = p + 1;
+      Discovery outcome = Discovery::NotAPicture;
+      if (window_value == kSequenceHeader) {
+        outcome = DiscoverMpeg2Picture(scan, p, pos);
+      } else {
+        outcome = DiscoverMpeg4Picture(scan, p, pos);
+      }
+      state.PictureCount = scan.found;
+      if (outcome == Discovery::SearchEnded) break;
+      if (outcome != Discovery::Skipped) progress.At(pos);
+      if (!(pos < size - 4)) break;
 
-    // Windows that are neither a header nor a tag change nothing: go
-    // straight to the next one that is.
-    std::optional<int64_t> next = candidates.From(pos, last);
-    if (!next) {
-      progress.At(size - 4, true);
-      break;
+      // Windows that are neither a header nor a tag change nothing: go
+      // straight to the next one that is.
+      std::optional<int64_t> next = candidates.From(pos, last);
+      if (!next) {
+        progress.At(size - 4, true);
+        break;
+      }
+      progress.At(*next);
+      p = *next;
     }
-    progress.At(*next);
-    p = *next;
+  } catch (const Cancelled&) {
+    throw;  // nothing of a cancelled search is shown
+  } catch (...) {
+    // The pictures found before a read failed are reported as they were
+    // when each was reported on its own.
+    ReportPictures(scan);
+    throw;
   }
+  ReportPictures(scan);
   CloseReport(state, listener);
 }
 

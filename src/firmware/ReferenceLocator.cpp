@@ -1,5 +1,8 @@
 #include "firmware/ReferenceLocator.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "firmware/ByteSearch.h"
 #include "firmware/FarPointer.h"
 
@@ -77,6 +80,51 @@ uint32_t FindRewrittenRecord(const FirmwareState& state, const FirmwareImage& im
                               [sectors](uint16_t count) { return count == sectors; });
 }
 
+// The pointer the record holds to a sector table found at f, in the form
+// the firmware uses for a table in its region or relative to page `page`.
+uint32_t RecordTarget(const FirmwareState& state, uint32_t f, uint32_t page) {
+  return InRegion(f, state) ? RegionPointer(f, state) : FlashPointer(f, page, state.FlashSegmentBase);
+}
+
+uint16_t SectorCount(uint32_t start, uint32_t end) { return static_cast<uint16_t>((end - start) / 2048u + 1u); }
+
+// The table searches of LocateReference, all in one pass: the first entry
+// word `value` at even offsets from `from`, up to size - 10 (the word at
+// `from` is read whatever that bound says). An optional search is answered
+// only as far as the pass goes for the others; `complete` tells whether the
+// pass went to the end.
+struct TableSearch {
+  uint32_t value;
+  int64_t from;
+  bool required = true;
+};
+
+struct TablesFound {
+  std::vector<std::optional<int64_t>> found;
+  bool complete = true;
+};
+
+TablesFound FindTables(const FirmwareImage& image, const std::vector<TableSearch>& searches) {
+  const int64_t last = image.size() - 10;
+  TablesFound out;
+  out.found.resize(searches.size());
+  std::vector<WordQuery> shared;
+  std::vector<size_t> shared_index;
+  for (size_t k = 0; k < searches.size(); ++k) {
+    const TableSearch& s = searches[k];
+    image.Need(s.from, 4);
+    if (s.from > last) {
+      if (image.U32(s.from) == s.value) out.found[k] = s.from;
+    } else {
+      shared.push_back({s.value, s.from, std::nullopt, s.required});
+      shared_index.push_back(k);
+    }
+  }
+  out.complete = FindWordsEven(image.data(), last, shared);
+  for (size_t j = 0; j < shared.size(); ++j) out.found[shared_index[j]] = shared[j].hit;
+  return out;
+}
+
 }  // namespace
 
 uint32_t LocateReference(const FirmwareState& state, const FirmwareImage& image, uint32_t start,
@@ -93,13 +141,8 @@ uint32_t LocateReference(const FirmwareState& state, const FirmwareImage& image,
   std::optional<int64_t> table = FindWordEven(image.data(), table_from,
                                               std::max(table_from, size - 10), table_target);
   if (!table) return 0;
-
   const uint32_t f = static_cast<uint32_t>(*table);
-  const uint32_t record_target = InRegion(f, state) ? RegionPointer(f, state)
-                                                    : FlashPointer(f, page, state.FlashSegmentBase);
-  const uint16_t count = static_cast<uint16_t>((end - start) / 2048u + 1u);
-
-  return ScanForRecord(image, end, count, record_target);
+  return ScanForRecord(image, end, SectorCount(start, end), RecordTarget(state, f, page));
 }
 
 uint32_t LocateRewrittenReference(const FirmwareState& state, const FirmwareImage& image, uint32_t start,
@@ -112,9 +155,67 @@ uint32_t LocateRewrittenReference(const FirmwareState& state, const FirmwareImag
                                               FlashPointer(first_byte, page, state.FlashSegmentBase));
   if (!table) return 0;
   const uint32_t f = static_cast<uint32_t>(*table);
-  const uint32_t record_target = InRegion(f, state) ? RegionPointer(f, state)
-                                                    : FlashPointer(f, page, state.FlashSegmentBase);
-  return FindRewrittenRecord(state, image, first_byte, end, f, record_target);
+  return FindRewrittenRecord(state, image, first_byte, end, f, RecordTarget(state, f, page));
+}
+
+std::vector<uint32_t> LocateReferences(const FirmwareState& state, const FirmwareImage& image,
+                                       std::span<const ReferenceQuery> queries) {
+  const size_t n = queries.size();
+  std::vector<uint32_t> records(n, 0);
+  auto first_byte = [&](size_t k) { return queries[k].start - static_cast<uint32_t>(queries[k].gap); };
+  auto table_from = [&](size_t k) { return int64_t{queries[k].end} & ~int64_t{1}; };
+  auto previous_table = [&](size_t k) -> TableSearch {
+    return {FlashPointer(first_byte(k), *queries[k].previous_page_base / 256u, state.FlashSegmentBase),
+            table_from(k), false};
+  };
+
+  // One pass for every table: each picture's own page, which every picture
+  // needs, and the previous picture's page, which only a picture without a
+  // record so found needs; that one is looked for along the way and the pass
+  // ends once every picture's own table is found.
+  std::vector<TableSearch> searches;
+  for (size_t k = 0; k < n; ++k)
+    searches.push_back({FlashPointer(first_byte(k), first_byte(k) / 256u, state.FlashSegmentBase), table_from(k)});
+  std::vector<size_t> previous_of(n, SIZE_MAX);
+  for (size_t k = 0; k < n; ++k) {
+    if (!queries[k].previous_page_base) continue;
+    previous_of[k] = searches.size();
+    searches.push_back(previous_table(k));
+  }
+  const TablesFound tables = FindTables(image, searches);
+
+  for (size_t k = 0; k < n; ++k) {
+    if (!tables.found[k]) continue;
+    const uint32_t f = static_cast<uint32_t>(*tables.found[k]);
+    records[k] = ScanForRecord(image, queries[k].end, SectorCount(queries[k].start, queries[k].end),
+                               RecordTarget(state, f, first_byte(k) / 256u));
+  }
+
+  for (size_t k = 0; k < n; ++k) {
+    if (records[k] != 0 || previous_of[k] == SIZE_MAX) continue;
+    std::optional<int64_t> table = tables.found[previous_of[k]];
+    // Own table found but no record behind it: the pass may have ended
+    // before the other table; it gets a search of its own (rare).
+    if (!table && !tables.complete) {
+      TableSearch alone = previous_table(k);
+      alone.required = true;
+      table = FindTables(image, {alone}).found[0];
+    }
+    if (!table) continue;
+    const uint32_t f = static_cast<uint32_t>(*table);
+    records[k] = ScanForRecord(image, queries[k].end, SectorCount(queries[k].start, queries[k].end),
+                               RecordTarget(state, f, *queries[k].previous_page_base / 256u));
+  }
+
+  // A rewritten picture's record: its table is the one of the pass (the
+  // same word searched over the same offsets), so no pass of its own.
+  for (size_t k = 0; k < n; ++k) {
+    if (records[k] != 0 || !tables.found[k] || table_from(k) + 10 > image.size()) continue;
+    const uint32_t f = static_cast<uint32_t>(*tables.found[k]);
+    records[k] = FindRewrittenRecord(state, image, first_byte(k), queries[k].end, f,
+                                     RecordTarget(state, f, first_byte(k) / 256u));
+  }
+  return records;
 }
 
 }  // namespace mirvane

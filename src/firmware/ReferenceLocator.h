@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "firmware/FirmwareImage.h"
 #include "firmware/FirmwareState.h"
@@ -29,5 +32,25 @@ uint32_t LocateReference(const FirmwareState& state, const FirmwareImage& image,
 // move writes them. Reads nothing past the end of the file; 0 when none.
 uint32_t LocateRewrittenReference(const FirmwareState& state, const FirmwareImage& image, uint32_t start,
                                   uint32_t end, int32_t gap);
+
+// What the locator needs of one MPEG-2 picture, taken when it was found.
+struct ReferenceQuery {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  int32_t gap = 0;
+  // StreamStart - GapSize of the picture found before it, if any.
+  std::optional<uint32_t> previous_page_base;
+};
+
+// The record of every picture, the same as looking each one up in turn:
+// LocateReference relative to its own page, else relative to the previous
+// picture's page, else LocateRewrittenReference. The sector-table searches
+// of all pictures share one pass over the file (it ends once every picture's
+// own table is found) instead of up to three passes each, so a picture
+// without a table costs no pass of its own. Requires the first read of every
+// table search (the 4 bytes at `end` rounded down to even) to lie inside the
+// file.
+std::vector<uint32_t> LocateReferences(const FirmwareState& state, const FirmwareImage& image,
+                                       std::span<const ReferenceQuery> queries);
 
 }  // namespace mirvane

@@ -10,4 +10,19 @@ namespace mirvane {
 // against someone who wants two files to collide.
 uint64_t ContentHash(std::span<const uint8_t> bytes);
 
+// The same hash over bytes that come piece by piece (a file read in chunks):
+// Update with the pieces in order, then Finish gives ContentHash of them all.
+class ContentHasher {
+ public:
+  void Update(std::span<const uint8_t> bytes);
+  uint64_t Finish() const;
+
+ private:
+  uint64_t v_[4];
+  uint8_t pending_[32];  // bytes of a stripe not yet complete
+  size_t pending_size_ = 0;
+  uint64_t total_ = 0;
+  bool started_ = false;  // a whole 32-byte stripe went into the lanes
+};
+
 }  // namespace mirvane

@@ -66,6 +66,17 @@ class FlockHeld : public FileLock {
 
 std::vector<uint8_t> DiskFiles::Read(const std::string& path) { return ReadWholeFile(path); }
 
+std::vector<uint8_t> DiskFiles::ReadHashed(const std::string& path, uint64_t& content_hash) {
+  ContentHasher hasher;
+  std::vector<uint8_t> bytes = ReadWholeFile(path, &hasher);
+  content_hash = hasher.Finish();
+  return bytes;
+}
+
+uint64_t DiskFiles::HashOf(const std::string& path) { return HashWholeFile(path); }
+
+std::unique_ptr<MappedFile> DiskFiles::MapForReading(const std::string& path) { return MappedFile::Open(path); }
+
 std::optional<FileStatus> DiskFiles::Status(const std::string& path) { return StatusOf(path); }
 
 std::unique_ptr<FileLock> DiskFiles::Lock(const std::string& path) {

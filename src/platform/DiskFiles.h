@@ -11,6 +11,9 @@ class DiskFiles : public Files {
   explicit DiskFiles(int lock_wait_ms = 3000) : lock_wait_ms_(lock_wait_ms) {}
 
   std::vector<uint8_t> Read(const std::string& path) override;
+  std::vector<uint8_t> ReadHashed(const std::string& path, uint64_t& content_hash) override;
+  uint64_t HashOf(const std::string& path) override;
+  std::unique_ptr<MappedFile> MapForReading(const std::string& path) override;
   std::optional<FileStatus> Status(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::optional<int64_t> Size(const std::string& path) override;

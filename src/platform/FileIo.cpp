@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
+
+#include <algorithm>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ContentHash.h"
 #include "platform/IoError.h"
 
 namespace mirvane {
@@ -26,28 +30,81 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path)
   }
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  // Opened without waiting: a FIFO would otherwise block the open until a
-  // writer comes. Only a regular file is read at all; a device such as
-  // /dev/zero never ends and a FIFO may never deliver.
+namespace {
+
+// Opened without waiting: a FIFO would otherwise block the open until a
+// writer comes. Only a regular file is read at all; a device such as
+// /dev/zero never ends and a FIFO may never deliver.
+UniqueFd OpenRegular(const std::string& path, struct stat& st) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot open", errno);
-  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw SystemIoError(path, std::nullopt, "cannot stat", errno);
   if (S_ISDIR(st.st_mode)) throw IoError(path, std::nullopt, "is a directory, not a file");
   if (!S_ISREG(st.st_mode)) throw IoError(path, std::nullopt, "is not a regular file (a device, a FIFO or a socket)");
+  return fd;
+}
+
+}  // namespace
+
+// A large buffer is asked for in huge pages before it is first touched: one
+// page fault per 4 KiB of a firmware file costs more than reading it (many
+// times more in a virtual machine). The advice is only a hint; without it
+// the buffer is the same.
+std::vector<uint8_t> FileBuffer(size_t n) {
+  constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
   std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[1 << 16];
+  bytes.reserve(n);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (at + n) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  bytes.resize(n);
+  return bytes;
+}
+
+uint64_t HashWholeFile(const std::string& path) {
+  struct stat st {};
+  UniqueFd fd = OpenRegular(path, st);
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  ContentHasher hasher;
+  int64_t done = 0;
   for (;;) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw SystemIoError(path, static_cast<int64_t>(bytes.size()), "cannot read", errno);
+      throw SystemIoError(path, done, "cannot read", errno);
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    hasher.Update({buffer.data(), static_cast<size_t>(got)});
+    done += got;
   }
+  return hasher.Finish();
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, ContentHasher* hasher) {
+  struct stat st {};
+  UniqueFd fd = OpenRegular(path, st);
+  // Read straight into the buffer that is returned: one copy of the bytes,
+  // not two. A file that grew meanwhile is read on to its new end.
+  std::vector<uint8_t> bytes = FileBuffer(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  uint8_t more[1 << 12];  // past the size fstat gave: the end of the file, or what was added since
+  // With a hasher, read in pieces that stay in the cache until hashed.
+  const size_t piece = hasher ? size_t{1} << 20 : bytes.size();
+  for (;;) {
+    const bool in_buffer = done < bytes.size();
+    const ssize_t got = in_buffer ? ::read(fd.get(), bytes.data() + done, std::min(piece, bytes.size() - done))
+                                  : ::read(fd.get(), more, sizeof more);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw SystemIoError(path, static_cast<int64_t>(done), "cannot read", errno);
+    }
+    if (got == 0) break;
+    if (!in_buffer) bytes.insert(bytes.end(), more, more + got);
+    if (hasher) hasher->Update({bytes.data() + done, static_cast<size_t>(got)});
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
   return bytes;
 }
 

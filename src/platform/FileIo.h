@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ContentHash.h"
 #include "platform/FileIdentity.h"
 
 namespace mirvane {
@@ -43,8 +44,17 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path)
 
 // Reads a whole regular file into memory. Throws IoError naming the file when
 // it cannot be opened or read, or is not a regular file (checked before a
-// byte is read, and without waiting for a FIFO's writer).
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// byte is read, and without waiting for a FIFO's writer). With a hasher, the
+// bytes also go through it as they are read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, ContentHasher* hasher = nullptr);
+
+// A zeroed buffer of n bytes for a whole file, asked for in huge pages.
+std::vector<uint8_t> FileBuffer(size_t n);
+
+// ContentHash of a regular file's bytes, read in pieces into one small
+// buffer (nothing of the size of the file is allocated); refuses what
+// ReadWholeFile refuses.
+uint64_t HashWholeFile(const std::string& path);
 
 // Creates (or truncates) the file and writes the bytes; a new file gets mode
 // 0666 less the umask. Throws IoError.

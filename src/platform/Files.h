@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ContentHash.h"
 #include "platform/FileIdentity.h"
+#include "platform/MappedFile.h"
 
 namespace mirvane {
 
@@ -27,6 +29,22 @@ class Files {
   // Reads a regular file whole; anything else (a directory, a device, a
   // FIFO) is refused before a byte is read.
   virtual std::vector<uint8_t> Read(const std::string& path) = 0;
+
+  // Read, and the ContentHash of the bytes read: the disk's files hash each
+  // piece as it comes in, while it is still in the cache.
+  virtual std::vector<uint8_t> ReadHashed(const std::string& path, uint64_t& content_hash) {
+    std::vector<uint8_t> bytes = Read(path);
+    content_hash = ContentHash(bytes);
+    return bytes;
+  }
+
+  // The file's bytes mapped for reading (MappedFile), or nothing where they
+  // cannot be: the caller reads the file then. Fakes map nothing.
+  virtual std::unique_ptr<MappedFile> MapForReading(const std::string&) { return nullptr; }
+
+  // ContentHash of the file's bytes as they are now, without keeping them:
+  // whether a file still holds the bytes read earlier.
+  virtual uint64_t HashOf(const std::string& path) { return ContentHash(Read(path)); }
 
   // What the file system says of the file (symbolic links followed), or
   // nothing when there is no such file.

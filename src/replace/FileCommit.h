@@ -36,6 +36,12 @@ class FileCommit {
   // appeared meanwhile (that fails the commit); when the commit fails after
   // it, the new file is removed again.
   void StageNew(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& like);
+  // Like StageNew, with the content `of` has now: a second link to that file
+  // where the file system allows (Files::KeepCopy), which costs no write and
+  // keeps its owner, bits, attributes and time exactly. Since every commit
+  // renames new files over its targets and never writes into them, the
+  // linked content stays as it is.
+  void StageCopyOf(const std::string& path, const std::string& of);
   void Finish();
 
  private:

@@ -230,5 +230,38 @@ TEST_F(ConvertWithFakeRunnerTest, AnEarlierPicturesWorkFilesAreNeverEncoded) {
   EXPECT_FALSE(prepared_present[0]);
 }
 
+TEST_F(ConvertWithFakeRunnerTest, ARoomOfZeroOrLessRunsNothing) {
+  for (int32_t room : {0, -1, -70000}) {
+    runner.runs.clear();
+    window.log.clear();
+    request.room = room;
+    EncoderWrites([](int rate) { return static_cast<size_t>(rate); });
+    const ConversionResult result = ConvertJpeg(request, runner, files, window);
+    EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoRoom) << room;
+    EXPECT_TRUE(runner.runs.empty()) << room << ": not even the converter";
+    EXPECT_TRUE(window.log.empty()) << room;
+  }
+}
+
+TEST_F(ConvertWithFakeRunnerTest, TheRawMpeg4FrameIsMadeOnceAndTheChosenOutputIsTheOneHandedOn) {
+  // The worked example: the search ends on quantizer 21, encoded before the
+  // last attempt (20), whose output overwrote the file.
+  request.picture = {.Kind = StreamKind::Mpeg4, .Width = 352, .Height = 288, .FrameRate = 25.0};
+  request.room = 1000;
+  auto size_of = [](int q) { return static_cast<size_t>(q <= 20 ? 2000 + (20 - q) : 900 + (31 - q)); };
+  EncoderWrites(size_of);
+  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
+
+  std::vector<std::string> programs;
+  for (size_t k = 0; k < runner.runs.size(); ++k) programs.push_back(runner.Programs(k));
+  EXPECT_THAT(programs, ElementsAre("pvw32con", "pvw32con", "jpeg2yuv | yuvscaler | yuvtrim", "xvid_encraw",
+                                    "xvid_encraw", "xvid_encraw", "xvid_encraw", "xvid_encraw"));
+  EXPECT_EQ(result.stream.Length, static_cast<int32_t>(size_of(21)) - 10);
+  EXPECT_EQ(ReadWholeFile(result.stream.Path), EncoderOutput(request.picture, size_of(21)))
+      << "the quantizer-21 output, not the last one made";
+  EXPECT_EQ(window.log.back(), "Finished!");
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -1,7 +1,10 @@
 #include "convert/FitSearch.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,22 +40,31 @@ TEST(FitSearch, HalfToEven) {
   EXPECT_EQ(HalfToEven(-1), 0);
 }
 
+// The worked example's encoder: too long at quantizers up to 20, fits from 21
+// on, every quantizer with a size of its own.
+int64_t WorkedExampleSize(int32_t q) { return q <= 20 ? 2000 + (20 - q) : 900 + (31 - q); }
+
 TEST(FitSearch, WorkedExampleMpeg4) {
-  // Too long at quantizers up to 20, fits from 21 on.
   test::RecordingWindow window;
-  FakeEncoder encoder{[](int32_t q) -> int64_t { return q <= 20 ? 2000 : 900; }};
+  FakeEncoder encoder{WorkedExampleSize};
   FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
-  EXPECT_THAT(encoder.tried, ElementsAre(15, 23, 19, 21, 20, 21));
+  // The sixth step lands on 21 again: its known output ends the search
+  // without a second encoding.
+  EXPECT_THAT(encoder.tried, ElementsAre(15, 23, 19, 21, 20));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
   EXPECT_EQ(r.setting, 21);
-  EXPECT_EQ(window.log.front(), "Converting using quantizer 15 - file size= 2000");
-  EXPECT_EQ(window.log.back(), "Converting using quantizer 21 - file size= 900");
-  EXPECT_EQ(window.progress.back(), 6 * 100 / 15);
+  EXPECT_EQ(r.size, 910);
+  EXPECT_FALSE(r.chosen_is_last) << "quantizer 20 was encoded after it";
+  EXPECT_EQ(r.attempts_made, 5);
+  EXPECT_EQ(window.log.front(), "Converting using quantizer 15 - file size= 2005");
+  EXPECT_EQ(window.log.back(), "Converting using quantizer 20 - file size= 2000");
+  EXPECT_EQ(window.log.size(), 5u);
+  EXPECT_EQ(window.progress.back(), 5 * 100 / 15);
 }
 
 TEST(FitSearch, Mpeg4RoomThatEveryOutputFits) {
   test::RecordingWindow window;
-  FakeEncoder encoder{[](int32_t) -> int64_t { return 100; }};
+  FakeEncoder encoder{[](int32_t q) -> int64_t { return 500 - q; }};
   FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
   EXPECT_THAT(encoder.tried, ElementsAre(15, 8, 5, 4, 3, 2));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
@@ -60,7 +72,7 @@ TEST(FitSearch, Mpeg4RoomThatEveryOutputFits) {
 
 TEST(FitSearch, Mpeg4RoomThatNoOutputFitsRunsOut) {
   test::RecordingWindow window;
-  FakeEncoder encoder{[](int32_t) -> int64_t { return 5000; }};
+  FakeEncoder encoder{[](int32_t q) -> int64_t { return 5000 - q; }};
   FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
   EXPECT_THAT(encoder.tried, ElementsAreArray({15, 23, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}));
   EXPECT_EQ(r.outcome, FitResult::Outcome::RanOut);
@@ -68,14 +80,14 @@ TEST(FitSearch, Mpeg4RoomThatNoOutputFitsRunsOut) {
 
 TEST(FitSearch, Mpeg2RoomThatEveryOutputFitsClimbsTo14000) {
   test::RecordingWindow window;
-  FakeEncoder encoder{[](int32_t) -> int64_t { return 10; }};
-  FitResult r = FitSearch(StreamKind::Mpeg2, 1000, encoder.Fn(), window);
+  FakeEncoder encoder{[](int32_t b) -> int64_t { return b; }};
+  FitResult r = FitSearch(StreamKind::Mpeg2, 20000, encoder.Fn(), window);
   ASSERT_EQ(encoder.tried.size(), 15u);
   EXPECT_EQ(encoder.tried[0], 7000);
   EXPECT_EQ(encoder.tried[1], 10500);
   EXPECT_EQ(encoder.tried[14], 14000);
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
-  EXPECT_EQ(window.log[0], "Converting using bitrate 7000kbps - file size= 10");
+  EXPECT_EQ(window.log[0], "Converting using bitrate 7000kbps - file size= 7000");
 }
 
 TEST(FitSearch, ExactFitEndsAtOnceAndHeaderSkipCounts) {
@@ -88,11 +100,20 @@ TEST(FitSearch, ExactFitEndsAtOnceAndHeaderSkipCounts) {
   EXPECT_EQ(window.log.back(), "Converting using quantizer 23 - file size= 1010");
 }
 
-TEST(FitSearch, NegativeRoomRunsOut) {
-  test::RecordingWindow window;
-  FakeEncoder encoder{[](int32_t) -> int64_t { return 0; }};
-  EXPECT_EQ(FitSearch(StreamKind::Mpeg2, -5, encoder.Fn(), window).outcome, FitResult::Outcome::RanOut);
-  EXPECT_EQ(encoder.tried.size(), 100u);
+TEST(FitSearch, RoomOfZeroOrLessEndsBeforeAnyEncoding) {
+  for (StreamKind kind : {StreamKind::Mpeg2, StreamKind::Mpeg4}) {
+    for (int32_t room : {0, -5, std::numeric_limits<int32_t>::min()}) {
+      SCOPED_TRACE(std::to_string(room));
+      test::RecordingWindow window;
+      FakeEncoder encoder{[](int32_t) -> int64_t { return 0; }};
+      const FitResult r = FitSearch(kind, room, encoder.Fn(), window);
+      EXPECT_EQ(r.outcome, FitResult::Outcome::NoRoom);
+      EXPECT_TRUE(encoder.tried.empty());
+      EXPECT_EQ(r.attempts_made, 0);
+      EXPECT_TRUE(window.log.empty());
+      EXPECT_TRUE(window.progress.empty());
+    }
+  }
 }
 
 TEST(FitSearch, NoOutputEndsWithoutALogLine) {
@@ -130,19 +151,19 @@ TEST(FitSearch, AFailedAttemptCountsAsTooLongAndSaysWhy) {
   std::vector<int32_t> tried;
   const EncodeFn encode = [&](int32_t q) -> EncodedAttempt {
     tried.push_back(q);
-    if (q == 21) return {900, {"xvid_encraw was ended by signal 9."}};
-    return std::optional<int64_t>(q <= 20 ? 2000 : 900);
+    if (q == 21) return {WorkedExampleSize(q), {"xvid_encraw was ended by signal 9."}};
+    return std::optional<int64_t>(WorkedExampleSize(q));
   };
   const FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encode, window);
   EXPECT_THAT(tried, ElementsAre(15, 23, 19, 21, 22));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
   EXPECT_EQ(r.setting, 22);
-  EXPECT_THAT(window.log, ElementsAre("Converting using quantizer 15 - file size= 2000",
-                                      "Converting using quantizer 23 - file size= 900",
-                                      "Converting using quantizer 19 - file size= 2000",
-                                      "Converting using quantizer 21 - file size= 900",
+  EXPECT_THAT(window.log, ElementsAre("Converting using quantizer 15 - file size= 2005",
+                                      "Converting using quantizer 23 - file size= 908",
+                                      "Converting using quantizer 19 - file size= 2001",
+                                      "Converting using quantizer 21 - file size= 910",
                                       "xvid_encraw was ended by signal 9.",
-                                      "Converting using quantizer 22 - file size= 900"));
+                                      "Converting using quantizer 22 - file size= 909"));
 }
 
 TEST(FitSearch, AttemptsThatAllFailRunOutEvenWhenEveryOutputFits) {
@@ -175,6 +196,159 @@ TEST(FitSearch, AFailureWithoutOutputEndsTheSearchAfterItsLines) {
   EXPECT_EQ(r.outcome, FitResult::Outcome::NoOutput);
   EXPECT_EQ(r.attempts_made, 1);
   EXPECT_THAT(window.log, ElementsAre("mpeg2enc failed with exit status 1.", "    disk full"));
+}
+
+// An attempt that left a valid output of n bytes.
+EncodedAttempt Output(int64_t n) { return std::optional<int64_t>(n); }
+
+// The search as it was before it remembered anything: every step encodes,
+// the same setting again when a step comes back to it.
+struct StepByStep {
+  std::vector<int32_t> encoded;
+  bool finished = false;
+};
+
+StepByStep SearchEncodingEveryStep(StreamKind kind, int32_t room, const EncodeFn& encode) {
+  const FitPlan plan = PlanFor(kind);
+  int32_t setting = plan.first, too_long = plan.too_long, fits = plan.fits, left = plan.attempts;
+  StepByStep out;
+  for (;;) {
+    const EncodedAttempt a = encode(setting);
+    out.encoded.push_back(setting);
+    const int64_t length = *a.size - plan.header_skip;
+    const bool over = length > room || *a.size == 0 || !a.failure.empty();
+    const bool under = !over && length < room;
+    const int32_t previous = setting;
+    if (over) too_long = setting, setting = HalfToEven(int64_t{too_long} + fits);
+    if (under) fits = setting, setting = HalfToEven(int64_t{too_long} + fits);
+    if (over && setting == previous) setting += plan.stuck_step, too_long = fits = setting;
+    --left;
+    if ((!over && !under) || setting == previous || left == 0) break;
+  }
+  out.finished = left != 0;
+  return out;
+}
+
+TEST(FitSearch, WithoutEqualSizesItTakesTheSameStepsEncodingEachSettingOnce) {
+  // Every valid output has a size of its own, so only the remembering of
+  // settings changes anything: the same settings in the same order, each
+  // encoded once, and the same one chosen.
+  struct Case {
+    const char* name;
+    StreamKind kind;
+    int32_t room;
+    std::function<EncodedAttempt(int32_t)> encoder;
+  } cases[] = {
+      {"MPEG-2, 10 bytes per kbit/s", StreamKind::Mpeg2, 53333, [](int32_t b) { return Output(int64_t{b} * 10); }},
+      {"MPEG-2, empty above 11776 kbit/s", StreamKind::Mpeg2, 60000,
+       [](int32_t b) { return Output(b > 11776 ? 0 : 20000 + int64_t{b} * 3); }},
+      {"MPEG-2, too long everywhere: down past 0", StreamKind::Mpeg2, 1000,
+       [](int32_t b) { return Output(100000 + int64_t{b}); }},
+      {"MPEG-2, a failure where it would fit best", StreamKind::Mpeg2, 53333,
+       [](int32_t b) -> EncodedAttempt {
+         if (b == 5250) return {int64_t{b} * 10, {"mpeg2enc failed with exit status 1."}};
+         return Output(int64_t{b} * 10);
+       }},
+      {"MPEG-4, the worked example", StreamKind::Mpeg4, 1000, [](int32_t q) { return Output(WorkedExampleSize(q)); }},
+      {"MPEG-4, stuck beyond 31 until it fits", StreamKind::Mpeg4, 1000,
+       [](int32_t q) { return Output(q < 34 ? 5000 - int64_t{q} : 1000 - int64_t{q}); }},
+      {"MPEG-4, exact fit", StreamKind::Mpeg4, 1000,
+       [](int32_t q) { return Output(q == 27 ? 1010 : 5000 - int64_t{q}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StepByStep before = SearchEncodingEveryStep(c.kind, c.room, c.encoder);
+    std::vector<int32_t> once;
+    for (int32_t setting : before.encoded)
+      if (std::find(once.begin(), once.end(), setting) == once.end()) once.push_back(setting);
+
+    test::RecordingWindow window;
+    std::vector<int32_t> tried;
+    const FitResult r = FitSearch(
+        c.kind, c.room, [&](int32_t setting) { return tried.push_back(setting), c.encoder(setting); }, window);
+    EXPECT_EQ(tried, once);
+    EXPECT_EQ(r.attempts_made, static_cast<int>(once.size()));
+    EXPECT_EQ(r.outcome, before.finished ? FitResult::Outcome::Finished : FitResult::Outcome::RanOut);
+    if (before.finished) {
+      EXPECT_EQ(r.setting, before.encoded.back());
+      EXPECT_EQ(r.chosen_is_last, r.setting == tried.back());
+      EXPECT_EQ(r.size, *c.encoder(r.setting).size);
+    }
+  }
+}
+
+TEST(FitSearch, EqualSizesOnOneSideEndTheSearchAtTheBestOutput) {
+  struct Case {
+    const char* name;
+    StreamKind kind;
+    int32_t room;
+    std::map<int32_t, int64_t> sizes;  // by setting; a setting not listed must not be encoded
+    std::vector<int32_t> tried;
+    FitResult::Outcome outcome;
+    int32_t chosen;
+    bool chosen_is_last;
+  } cases[] = {
+      // The 720x576 JPEG: 13,433 bytes at every rate up to the ceiling.
+      {"MPEG-2 output that no longer grows", StreamKind::Mpeg2, 30000, {{7000, 13433}, {10500, 13433}},
+       {7000, 10500}, FitResult::Outcome::Finished, 10500, true},
+      {"the best output came before the last attempt", StreamKind::Mpeg2, 20000,
+       {{7000, 15000}, {10500, 30000}, {8750, 17000}, {9625, 30000}}, {7000, 10500, 8750, 9625},
+       FitResult::Outcome::Finished, 8750, false},
+      {"MPEG-4 output too long at every quantizer", StreamKind::Mpeg4, 1000, {{15, 5000}, {23, 5000}}, {15, 23},
+       FitResult::Outcome::RanOut, 23, true},
+      {"MPEG-4 sizes that repeat only beyond the room", StreamKind::Mpeg4, 1000,
+       {{15, 2000}, {23, 900}, {19, 2000}}, {15, 23, 19}, FitResult::Outcome::Finished, 23, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingWindow window;
+    std::vector<int32_t> tried;
+    const FitResult r = FitSearch(
+        c.kind, c.room,
+        [&](int32_t setting) -> EncodedAttempt {
+          tried.push_back(setting);
+          const auto it = c.sizes.find(setting);
+          if (it == c.sizes.end()) {
+            ADD_FAILURE() << "encoded " << setting;
+            return Output(1);
+          }
+          return Output(it->second);
+        },
+        window);
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(window.log.size(), c.tried.size()) << "one line per attempt";
+    EXPECT_EQ(r.outcome, c.outcome);
+    if (c.outcome == FitResult::Outcome::Finished) {
+      EXPECT_EQ(r.setting, c.chosen);
+      EXPECT_EQ(r.size, c.sizes.at(c.chosen));
+      EXPECT_EQ(r.chosen_is_last, c.chosen_is_last);
+    }
+  }
+}
+
+TEST(FitSearch, AnEmptyOutputIsLearnedOnce) {
+  // An encoder that leaves an empty file above its ceiling and grows below
+  // it: after the first empty output nothing at or above that rate is
+  // encoded, and no setting twice.
+  for (int32_t ceiling : {7500, 11776, 13999}) {
+    SCOPED_TRACE(ceiling);
+    test::RecordingWindow window;
+    std::vector<int32_t> tried;
+    const FitResult r = FitSearch(
+        StreamKind::Mpeg2, 1000000,
+        [&](int32_t b) { return tried.push_back(b), Output(b > ceiling ? 0 : b); },
+        window);
+    ASSERT_EQ(r.outcome, FitResult::Outcome::Finished);
+    EXPECT_EQ(r.setting, ceiling) << "the highest rate that gives a stream";
+    EXPECT_EQ(std::set<int32_t>(tried.begin(), tried.end()).size(), tried.size());
+    std::optional<int32_t> first_empty;
+    for (int32_t b : tried) {
+      if (first_empty) {
+        EXPECT_LT(b, *first_empty);
+      }
+      if (b > ceiling && !first_empty) first_empty = b;
+    }
+  }
 }
 
 }  // namespace

@@ -50,6 +50,31 @@ TEST_F(ByteSearchTest, MatchesTheNaiveLoop) {
   }
 }
 
+TEST_F(ByteSearchTest, SharedPassAnswersEachQueryAsItsOwnSearch) {
+  // Sets of queries with froms of both parities, values that share bytes in
+  // every lane, the same value from several froms, values that never occur,
+  // and froms past `last`; each answer must be FindWordEven's.
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  const uint32_t values[] = {0x00000000, 0x01000000, 0x00010000, 0x02010201, 0x01010101, 0xFFFFFFFF,
+                             0x00000002, 0x02000100};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; ++round) {
+    const int64_t last = size - 4 - static_cast<int64_t>(rng() % 40);
+    std::vector<WordQuery> queries(1 + rng() % 12);
+    for (WordQuery& q : queries) {
+      q.value = values[rng() % std::size(values)];
+      q.from = static_cast<int64_t>(rng() % static_cast<uint32_t>(size - 2));
+      q.hit = 12345;  // stale: every query is answered afresh
+    }
+    FindWordsEven(bytes.data(), last, queries);
+    for (const WordQuery& q : queries) {
+      const std::optional<int64_t> alone =
+          q.from <= last ? FindWordEven(bytes.data(), q.from, last, q.value) : std::nullopt;
+      ASSERT_EQ(q.hit, alone) << "round " << round << ": " << q.value << " from " << q.from << " to " << last;
+    }
+  }
+}
+
 TEST_F(ByteSearchTest, LastMatchInARange) {
   bytes.assign(64, 0x11);
   const uint8_t word[4] = {1, 2, 3, 4};

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
@@ -49,7 +51,8 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
     FirmwareImage image = Load(path);
     EXPECT_EQ(state.ByteSwapped, c.swapped);
     EXPECT_EQ(static_cast<uint16_t>(state.FirstWord), c.first_word);
-    EXPECT_EQ(image.bytes(), c.swapped ? test::Swapped(bytes) : bytes);
+    EXPECT_EQ(std::vector<uint8_t>(image.bytes().begin(), image.bytes().end()),
+              c.swapped ? test::Swapped(bytes) : bytes);
     EXPECT_EQ(FileExists(TmpBin()), c.swapped);
     if (c.swapped) {
       EXPECT_EQ(ReadWholeFile(TmpBin()), test::Swapped(bytes));
@@ -105,6 +108,34 @@ TEST_F(LoadFirmwareTest, AnOddSwappedFileDoesNotLeaveAnEarlierCopyBehind) {
   ASSERT_TRUE(FileExists(TmpBin()));
   EXPECT_THROW(Load(files.Write("b.bin", {0xA1, 0xFA, 1})), IoError);
   EXPECT_FALSE(FileExists(TmpBin()));
+}
+
+TEST_F(LoadFirmwareTest, AFileShortenedDuringTheAnalysisIsAReadError) {
+  // Another program cuts the file down while the search runs over it: the
+  // analysis must end with the error of a file changed while read, not
+  // with the end of the program.
+  test::FirmwareComposer fw(0x40000, 0x90);
+  fw.FlashSignature().Erased(0x20000, 0x20000);
+  const std::string path = files.Write("fw.bin", fw.bytes());
+  class Cutting : public NullAnalysisListener {
+   public:
+    explicit Cutting(std::string p) : path_(std::move(p)) {}
+    void Log(const std::string& line) override {
+      if (line == "Search of unoccupied space in the flash...") {
+        EXPECT_EQ(::truncate(path_.c_str(), 0x1000), 0);
+      }
+    }
+
+   private:
+    std::string path_;
+  } cutting(path);
+  try {
+    AnalyseFirmware(state, cutting, disk, path, work.path());
+    ADD_FAILURE() << "analysed";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.file(), path);
+    EXPECT_THAT(e.reason(), ::testing::HasSubstr("changed while it was read"));
+  }
 }
 
 }  // namespace

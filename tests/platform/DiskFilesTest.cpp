@@ -21,6 +21,7 @@
 #include "platform/ContentHash.h"
 #include "platform/FileIo.h"
 #include "platform/IoError.h"
+#include "platform/MappedFile.h"
 #include "support/TempDir.h"
 
 namespace mirvane {
@@ -45,6 +46,62 @@ TEST(ContentHashTest, IsXxh64WithSeedZero) {
   EXPECT_EQ(ContentHash({reinterpret_cast<const uint8_t*>(abc.data()), abc.size()}), 0x44BC2CF5AD770999ULL);
   EXPECT_EQ(ContentHash(counting), 0xD93FA2DFEE5C24C9ULL);
   EXPECT_EQ(ContentHash(Pattern(1000)), 0x25275608A9CFC168ULL);
+}
+
+TEST(ContentHashTest, PiecesGiveTheHashOfTheWhole) {
+  // Pieces that end inside a 32-byte stripe, on its edge, empty ones, and
+  // totals below and above one stripe.
+  for (size_t total : {size_t{0}, size_t{3}, size_t{31}, size_t{32}, size_t{37}, size_t{1000}, size_t{4099}}) {
+    const std::vector<uint8_t> bytes = Pattern(total);
+    for (size_t piece : {size_t{1}, size_t{5}, size_t{31}, size_t{32}, size_t{33}, size_t{1000}}) {
+      ContentHasher hasher;
+      hasher.Update({});
+      for (size_t at = 0; at < total; at += piece)
+        hasher.Update(std::span<const uint8_t>(bytes).subspan(at, std::min(piece, total - at)));
+      EXPECT_EQ(hasher.Finish(), ContentHash(bytes)) << total << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(ContentHashTest, OfAFileReadInPiecesIsThatOfItsBytes) {
+  TempDir dir;
+  for (size_t n : {size_t{0}, size_t{100}, (size_t{1} << 20) + 77}) {
+    const std::vector<uint8_t> bytes = Pattern(n);
+    const std::string path = dir.Write("f" + std::to_string(n), bytes);
+    EXPECT_EQ(DiskFiles().HashOf(path), ContentHash(bytes)) << n;
+    EXPECT_EQ(ReadWholeFile(path), bytes) << n;
+  }
+  EXPECT_THROW(DiskFiles().HashOf(dir.path()), IoError) << "a directory";
+  EXPECT_THROW(DiskFiles().HashOf("/dev/zero"), IoError) << "a device never ends";
+}
+
+TEST(MappedFileTest, AFileShortenedWhileMappedReadsAsZerosAndSaysSo) {
+  // Another program shortens the file in place while it is mapped: reading
+  // past the new end must not end the process.
+  TempDir dir;
+  const std::vector<uint8_t> bytes = Pattern(5 * 4096 + 100);
+  const std::string path = dir.Write("fw.bin", bytes);
+  std::unique_ptr<MappedFile> mapped = DiskFiles().MapForReading(path);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(mapped->bytes().begin(), mapped->bytes().end()), bytes);
+  EXPECT_FALSE(mapped->shortened());
+  EXPECT_EQ(DiskFiles().MapForReading(path), nullptr) << "one guarded mapping at a time: read instead";
+
+  ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+  const std::span<const uint8_t> view = mapped->bytes();
+  EXPECT_EQ(view[100], bytes[100]) << "the page still in the file";
+  EXPECT_EQ(view[3 * 4096 + 7], 0) << "a vanished page";
+  EXPECT_EQ(view[view.size() - 1], 0);
+  EXPECT_TRUE(mapped->shortened());
+  mapped.reset();
+
+  // A new mapping starts unshortened; an empty file is not mapped.
+  mapped = DiskFiles().MapForReading(path);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_FALSE(mapped->shortened());
+  mapped.reset();
+  EXPECT_EQ(DiskFiles().MapForReading(dir.Write("empty.bin", {})), nullptr);
+  EXPECT_THROW(DiskFiles().MapForReading(dir.path()), IoError);
 }
 
 TEST(ContentHashTest, ChangesWithAnyOneByte) {

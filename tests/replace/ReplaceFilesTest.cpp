@@ -14,6 +14,7 @@
 
 #include "ReplaceFixture.h"
 #include "platform/FileIo.h"
+#include "platform/ContentHash.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "firmware/AnalyseFirmware.h"
@@ -44,6 +45,10 @@ class FailingFiles : public DiskFiles {
   int steps() const { return steps_; }
 
   Bytes Read(const std::string& path) override { return Step(path), DiskFiles::Read(path); }
+  uint64_t HashOf(const std::string& path) override { return Step(path), DiskFiles::HashOf(path); }
+  Bytes ReadHashed(const std::string& path, uint64_t& hash) override {
+    return Step(path), DiskFiles::ReadHashed(path, hash);
+  }
   std::string WritablePath(const std::string& path) override { return Step(path), DiskFiles::WritablePath(path); }
   std::string WriteTemporary(const std::string& target, const Bytes& bytes) override {
     return Step(target), DiskFiles::WriteTemporary(target, bytes);
@@ -79,6 +84,15 @@ class ChangedAfterCommit : public DiskFiles {
     Bytes bytes = DiskFiles::Read(path);
     if (committed_ && BaseName(path) == "fw.bin") bytes.at(at_) ^= 0xFF;
     return bytes;
+  }
+  Bytes ReadHashed(const std::string& path, uint64_t& content_hash) override {
+    Bytes bytes = Read(path);
+    content_hash = ContentHash(bytes);
+    return bytes;
+  }
+  // Read, never mapped: the change is made in what is read.
+  std::unique_ptr<MappedFile> MapForReading(const std::string& path) override {
+    return committed_ ? nullptr : DiskFiles::MapForReading(path);
   }
   void Rename(const std::string& from, const std::string& to) override {
     DiskFiles::Rename(from, to);
@@ -231,21 +245,29 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
 }
 
 TEST_F(ReplaceFilesTest, WhenPuttingBackFailsTheOldContentStaysInItsCopy) {
-  // Byte-swapped: the firmware's rename (step 12) fails, and so does putting
-  // the working copy back (step 13). The old copy is then the only place of
-  // the old content and must survive; the original made beside the firmware
-  // goes again.
+  // Byte-swapped: the firmware's rename (step 12, or 11 when the working copy
+  // is not read again but taken from the analysed bytes) fails, and so does
+  // putting the working copy back (the step after). The old copy is then the
+  // only place of the old content and must survive; the original made beside
+  // the firmware goes again.
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
-  Load("fw.bin", Swapped(f.fw.bytes()));
-  Choose("new.m2v", ReadTestData("small_176x144.m2v"));
-  FailingFiles failing({12, 13});
-  EXPECT_THROW(Replace(false, false, failing), IoError);
-  EXPECT_EQ(FirmwareBytes(), Swapped(f.fw.bytes()));
-  EXPECT_FALSE(std::filesystem::exists(firmware + ".orig"));
-  const auto work_now = Snapshot(t.work.path());
-  ASSERT_EQ(work_now.size(), 2u);
-  EXPECT_NE(work_now.at("$tmp.bin"), f.fw.bytes());
-  EXPECT_EQ(std::next(work_now.begin())->second, f.fw.bytes()) << "the kept copy";
+  for (bool from_analysed : {false, true}) {
+    SCOPED_TRACE(from_analysed ? "from the analysed bytes" : "read again");
+    from_analysed_bytes = from_analysed;
+    t.files.Remove(WorkingCopy());
+    Load("fw.bin", Swapped(f.fw.bytes()));
+    Choose("new.m2v", ReadTestData("small_176x144.m2v"));
+    const int rename = from_analysed ? 11 : 12;
+    FailingFiles failing({rename, rename + 1});
+    EXPECT_THROW(Replace(false, false, failing), IoError);
+    EXPECT_EQ(FirmwareBytes(), Swapped(f.fw.bytes()));
+    EXPECT_FALSE(std::filesystem::exists(firmware + ".orig"));
+    const auto work_now = Snapshot(t.work.path());
+    ASSERT_EQ(work_now.size(), 2u);
+    EXPECT_NE(work_now.at("$tmp.bin"), f.fw.bytes());
+    EXPECT_EQ(std::next(work_now.begin())->second, f.fw.bytes()) << "the kept copy";
+    for (const auto& [name, bytes] : work_now) t.files.Remove(JoinPath(t.work.path(), name));
+  }
 }
 
 TEST_F(ReplaceFilesTest, FailedWriteOfATemporaryFileLeavesNothingBehind) {

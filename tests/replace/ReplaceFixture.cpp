@@ -84,7 +84,7 @@ void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
   firmware = files.Write(name, bytes);
   std::filesystem::remove(firmware + ".orig");
   state = FirmwareState{};
-  AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir);
+  session.analysed_bytes = AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
   ASSERT_GE(state.PictureCount, row);
   session.selected = row - 1;
 }
@@ -110,16 +110,22 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
   with_files.source = session.source;
   with_files.image_opened = session.image_opened;
   with_files.options = session.options;
+  if (from_analysed_bytes) with_files.analysed_bytes = session.analysed_bytes;
+  // The session keeps what the replacement left, also when it failed.
+  struct KeepState {
+    ReplaceTest& test;
+    Session& with_files;
+    ~KeepState() {
+      test.state = with_files.firmware;
+      test.session.selected = with_files.selected;
+      if (test.from_analysed_bytes) test.session.analysed_bytes = std::move(with_files.analysed_bytes);
+    }
+  };
   ReplaceOutcome outcome;
-  try {
+  {
+    KeepState keep{*this, with_files};
     outcome = ReplacePicture(with_files, window);
-  } catch (...) {
-    state = with_files.firmware;
-    session.selected = with_files.selected;
-    throw;
   }
-  state = with_files.firmware;
-  session.selected = with_files.selected;
   // The analysis that follows a replacement goes to analysed_again.
   analysed_again.clear();
   const auto done = std::find(window.log.begin(), window.log.end(), std::string(kAllDone));

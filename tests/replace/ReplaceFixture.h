@@ -102,6 +102,9 @@ class ReplaceTest : public ::testing::Test {
   std::string firmware;
   // The layout tests write streams of any size into any picture.
   bool other_format = true;
+  // Replace works from the bytes the analysis read, as after Open Firmware;
+  // off, it reads the firmware file again.
+  bool from_analysed_bytes = true;
 };
 
 }  // namespace mirvane::test

@@ -97,8 +97,12 @@ TEST_F(ReplaceGuardTest, AFileChangedSinceTheAnalysisIsNotWritten) {
        Bytes(f.fw.bytes().begin(), f.fw.bytes().end() - 1)},
   };
   for (const Case& c : cases) {
-    for (bool move : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (move ? ", moved" : ", in place"));
+    for (int way = 0; way < 4; ++way) {
+      const bool move = way % 2 != 0;
+      // From the bytes the analysis read (the file only hashed), or reading it again.
+      from_analysed_bytes = way < 2;
+      SCOPED_TRACE(std::string(c.name) + (move ? ", moved" : ", in place") +
+                   (from_analysed_bytes ? ", from the analysed bytes" : ", read again"));
       Load("fw.bin", f.fw.bytes());
       Choose("new.m2v", stream);
       const uint32_t free_before = state.FreeSpaceAddr;
