@@ -19,7 +19,9 @@ namespace mirvane {
 // Returns the lines that tell where the picture now lies and whether the
 // firmware's pointer to it was found. An IoError when the analysis does not
 // find a picture from written.StreamStart to written.StreamEnd: the file
-// holds something else than what was written.
+// holds something else than what was written. A picture moved behind the
+// last of a full picture table is out of the analysis' reach: the lines say
+// so, and the selection stays.
 std::vector<std::string> FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written,
                                                int64_t length);
 

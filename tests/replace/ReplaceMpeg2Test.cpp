@@ -231,6 +231,25 @@ TEST_F(ReplaceMpeg2Test, TwoMovesInOneRunDoNotOverlap) {
   EXPECT_EQ(again.Pictures[1].RefRecordAddr, f.ntsc_record);
 }
 
+TEST_F(ReplaceMpeg2Test, MovedBehindAFullPictureTableIsToldNotChecked) {
+  // The PAL picture with its pointers, 15 more pictures behind it (16 in
+  // all: the table is full) and the erased area behind those.
+  Mpeg2Firmware f = ComposeMpeg2Firmware();
+  f.fw.Fill(0x2030, 0x20000 - 0x2030, 0x90).Erased(0xC0000, 0x30000);
+  for (uint32_t k = 0; k < 14; ++k)
+    f.fw.PlaceMpeg2(0xA0000 + k * 0x1000, SyntheticMpeg2Picture(352, 288, 0x23, 3000), {.zero_fill = 2, .b9_pairs = 200});
+  Load("fw.bin", f.fw.bytes());
+  ASSERT_EQ(state.PictureCount, kPictureTableSize);
+  ASSERT_EQ(state.FreeSpaceAddr, 0xC0000u);
+  Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 5000));
+  EXPECT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
+  ASSERT_EQ(analysed_again.size() >= 2, true);
+  EXPECT_EQ(analysed_again[analysed_again.size() - 2],
+            "Analysed again: the new picture, at 0x000C0020 (5000 bytes), lies behind the 16 pictures the analysis "
+            "lists; it could not be checked there.");
+  EXPECT_EQ(session.selected, 0) << "the selection stays";
+}
+
 TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
   const Bytes small = ReadTestData("small_176x144.m2v");
