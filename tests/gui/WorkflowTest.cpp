@@ -23,6 +23,7 @@
 #include "gui/PreviewWindow.h"
 #include "gui/TestWindow.h"
 #include "support/FirmwareComposer.h"
+#include "support/SyntheticStreams.h"
 
 using mirvane::Dialog;
 using mirvane::FileExists;
@@ -451,6 +452,25 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.prompter->dialogs.back().filters, (QStringList{"MPEG2 Video (*.m2v) (*.m2v *.M2V)", "All files (*)"}));
     QCOMPARE(files.Read("first.m2v"), mirvane::test::ReadTestData("small_176x144.m2v"));
     QCOMPARE(t.Log().back(), QStringLiteral("Original videostream #1 saved."));
+  }
+
+  // Right after a replacement in place, Save (and View, which extracts the
+  // same way) works on the new stream with its own length, not the old
+  // picture's.
+  void saveRightAfterAReplacementReadsTheNewStream() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "after.bin"));
+    const mirvane::test::Bytes stream = mirvane::test::SyntheticMpeg2Picture(176, 144, 0x23, 3000);
+    t.prompter->answers[Dialog::OpenImage].push_back(QString::fromStdString(files.Write("new.m2v", stream)));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
+    QCOMPARE(t.session.selected, 0);
+
+    t.prompter->answers[Dialog::SaveVideo].push_back(QString::fromStdString(files.File("saved.m2v")));
+    t.window->controls().save_video->trigger();
+    QCOMPARE(files.Read("saved.m2v"), stream);
   }
 
   // Each View of an MPEG-2 picture opens a window of its own, which a click
