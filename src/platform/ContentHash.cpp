@@ -101,6 +101,8 @@ uint64_t ContentHash(std::span<const uint8_t> bytes) {
 }
 
 void ContentHasher::Update(std::span<const uint8_t> bytes) {
+  // An empty piece may have no data at all: memcpy must not see its null.
+  if (bytes.empty()) return;
   if (total_ == 0) InitLanes(v_);
   total_ += bytes.size();
   const uint8_t* p = bytes.data();
