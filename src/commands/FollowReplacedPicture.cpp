@@ -1,7 +1,7 @@
 #include "commands/FollowReplacedPicture.h"
 
 #include "commands/Presentation.h"
-#include "firmware/AnalyseFirmware.h"
+#include "commands/OpenFirmware.h"
 #include "firmware/NumberFormat.h"
 #include "platform/IoError.h"
 
@@ -21,13 +21,7 @@ std::vector<std::string> FollowReplacedPicture(Session& session, Window& window,
                                                int64_t length) {
   const std::string path = session.firmware.FirmwarePath;
   UncancelledPresenter presenter(window);
-  try {
-    session.analysed_bytes = AnalyseFirmware(session.firmware, presenter, session.files, path, session.work_dir).TakeBytes();
-  } catch (...) {
-    ForgetAnalysis(session, window);
-    throw;
-  }
-  ShowAnalysisDone(window, session);
+  AnalyseIntoSession(session, window, presenter, path);
 
   const FirmwareState& state = session.firmware;
   for (int k = 0; k < state.PictureCount; ++k) {

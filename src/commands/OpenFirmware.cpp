@@ -8,6 +8,22 @@
 
 namespace mirvane {
 
+void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& listener, const std::string& path) {
+  session.analysed_bytes.clear();
+  try {
+    session.analysed_bytes =
+        AnalyseFirmware(session.firmware, listener, session.files, path, session.work_dir).TakeBytes();
+  } catch (const FirmwareFormatError& e) {
+    ForgetAnalysis(session, window);
+    throw e.WithSummary(BaseName(path) + " does not look like a DVD-player firmware: " + e.PlainReason() + ".");
+  } catch (...) {
+    // A failed read or a cancel: what the grid shows so far is not the file's.
+    ForgetAnalysis(session, window);
+    throw;
+  }
+  ShowAnalysisDone(window, session);
+}
+
 void OpenFirmware(Session& session, Window& window) {
   const std::optional<std::string> path = window.ShowOpenDialog(Dialog::OpenFirmware, kFirmwareFilter);
   if (!path) {
@@ -17,19 +33,7 @@ void OpenFirmware(Session& session, Window& window) {
   window.SetEnabled(Control::PictureGrid, false);
   window.Idle();
   AnalysisPresenter presenter(window);
-  session.analysed_bytes.clear();
-  try {
-    session.analysed_bytes =
-        AnalyseFirmware(session.firmware, presenter, session.files, *path, session.work_dir).TakeBytes();
-  } catch (const FirmwareFormatError& e) {
-    ForgetAnalysis(session, window);
-    throw e.WithSummary(BaseName(*path) + " does not look like a DVD-player firmware: " + e.PlainReason() + ".");
-  } catch (...) {
-    // A failed read or a cancel: what the grid shows so far is not the file's.
-    ForgetAnalysis(session, window);
-    throw;
-  }
-  ShowAnalysisDone(window, session);
+  AnalyseIntoSession(session, window, presenter, *path);
 }
 
 }  // namespace mirvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/Session.h"
+#include "firmware/AnalysisListener.h"
 #include "commands/Window.h"
 
 namespace mirvane {
@@ -18,5 +19,11 @@ inline constexpr const char* kFirmwareFilter =
 // file whose contents do not hold together is told first in one plain
 // sentence ("NAME does not look like a DVD-player firmware: ...").
 void OpenFirmware(Session& session, Window& window);
+
+// The analysis of `path` into the session as "Open Firmware file" makes it,
+// reported to `listener`: the state, the bytes kept for a replacement, and
+// the controls that follow it; on any failure the analysis is forgotten as
+// described above before the error goes on.
+void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& listener, const std::string& path);
 
 }  // namespace mirvane

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,12 @@ std::optional<NewStream> CheckSource(const Session& session, Window& window, con
 // and the file must keep its length.
 std::optional<std::string> InTheWay(const Session& session, const ReplacementTargets& targets, Placement placement,
                                     int32_t room, int64_t length, Window& window) {
-  // The records of the pictures are read in normalised byte order.
-  const std::string& normalised = targets.working_copy.empty() ? targets.firmware : targets.working_copy;
-  const std::vector<uint8_t> firmware = session.files.Read(normalised);
+  // The records of the pictures are read in normalised byte order: from the
+  // bytes the session holds, else from the file.
+  std::vector<uint8_t> read;
+  if (session.analysed_bytes.empty())
+    read = session.files.Read(targets.working_copy.empty() ? targets.firmware : targets.working_copy);
+  const std::span<const uint8_t> firmware = session.analysed_bytes.empty() ? read : session.analysed_bytes;
   const Overrun overrun = FindOverrun(session.firmware, session.selected, placement, room, length, firmware);
   if (overrun.past_file > 0) {
     const std::string error = "The new stream does not fit into the firmware file: it would end " +

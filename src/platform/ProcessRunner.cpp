@@ -155,14 +155,19 @@ bool Reap(const Running& child, StageResult& result) {
 
 // Ends the children still running: SIGTERM to each one's process group,
 // SIGKILL to those still there after the grace. Returns once all are reaped.
+// Collects every child that has ended and drops it from `running`.
+void ReapEnded(std::vector<Running>& running, std::vector<StageResult>& results) {
+  for (size_t k = running.size(); k-- > 0;) {
+    if (Reap(running[k], results[running[k].stage])) running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+}
+
 void EndAll(std::vector<Running>& running, std::vector<StageResult>& results) {
   for (const Running& child : running) ::kill(-child.pid, SIGTERM);
   const auto kill_at = std::chrono::steady_clock::now() + kGrace;
   bool killed = false;
   while (!running.empty()) {
-    for (size_t k = running.size(); k-- > 0;) {
-      if (Reap(running[k], results[running[k].stage])) running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-    }
+    ReapEnded(running, results);
     if (running.empty()) break;
     if (!killed && std::chrono::steady_clock::now() >= kill_at) {
       for (const Running& child : running) ::kill(-child.pid, SIGKILL);
@@ -193,9 +198,7 @@ bool WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers,
     if (ready < 0 && errno != EINTR) ::usleep(kEventIntervalMs * 1000);  // never spin on a failing poll
     for (size_t k = 0; k < readers.size(); ++k)
       if (readers[k].fd.get() >= 0 && fds[running.size() + k].revents != 0) Drain(readers[k]);
-    for (size_t k = running.size(); k-- > 0;) {
-      if (Reap(running[k], results[running[k].stage])) running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-    }
+    ReapEnded(running, results);
     if (running.empty()) break;
     if (ready == 0) listener.Idle();
     if (listener.CancelRequested()) {

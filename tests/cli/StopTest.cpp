@@ -20,6 +20,7 @@
 
 #include "platform/FileIo.h"
 #include "support/RunProgram.h"
+#include "support/SyntheticStreams.h"
 #include "support/ProcessEnded.h"
 #include "support/TempDir.h"
 
@@ -154,11 +155,8 @@ TEST_F(StopTest, TheWindowEndsOnAStopSignalAndLeavesNoWorkDirectory) {
 
 // A reader that goes away early: the next write raises SIGPIPE.
 TEST_F(StopTest, AClosedPipeEndsTheAnalysisWithItsSignal) {
-  // 8 MiB of sequence headers without an end code: far more log than a pipe holds.
-  const uint8_t header[] = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x33, 0xFF, 0xFF, 0xE0, 0x18};
-  std::vector<uint8_t> hostile(8u << 20);
-  for (size_t k = 0; k < hostile.size(); ++k) hostile[k] = header[k % sizeof header];
-  const std::string path = work.Write("hostile.bin", hostile);
+  // Far more log than a pipe holds.
+  const std::string path = work.Write("hostile.bin", RepeatedSequenceHeaders(8u << 20));
   const std::string status_file = work.File("status");
   const std::string command = "{ '" MIRVANE_BUILD_DIR "/mirvane-cli' analyze '" + path + "'; echo $? > '" +
                               status_file + "'; } | head -1 > /dev/null";

@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "gui/TestWindow.h"
 #include "support/ProcessEnded.h"
+#include "support/SyntheticStreams.h"
 
 using mirvane::qt::test::TestWindow;
 using mirvane::test::ProcessEnded;
@@ -24,16 +25,6 @@ using mirvane::qt::test::TwoPictureFirmware;
 namespace {
 
 QString TestData(const char* name) { return QStringLiteral(MIRVANE_TEST_DATA "/") + QLatin1String(name); }
-
-// 8 MiB of sequence headers without an end code: hundreds of thousands of
-// log lines.
-std::vector<uint8_t> HostileFirmware() {
-  const uint8_t header[] = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x33, 0xFF, 0xFF, 0xE0, 0x18};
-  std::vector<uint8_t> bytes(8u << 20);
-  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = header[k % sizeof header];
-  return bytes;
-}
-
 
 }  // namespace
 
@@ -54,6 +45,13 @@ class CancelTest : public QObject {
       act();
     });
     poll->start(20);
+  }
+
+  // Opens the firmware and chooses the JPEG as its replacement.
+  static void OpenWithJpeg(TestWindow& t, const QString& firmware) {
+    t.Analyse(firmware);
+    t.prompter->answers[mirvane::Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
   }
 
   int EncoderPid() const {
@@ -96,7 +94,7 @@ class CancelTest : public QObject {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));
     QCOMPARE(t.Grid()->rowCount(), 2);
-    const QString hostile = QString::fromStdString(files.Write("hostile.bin", HostileFirmware()));
+    const QString hostile = QString::fromStdString(files.Write("hostile.bin", mirvane::test::RepeatedSequenceHeaders(8u << 20)));
     auto* cancel = t.window->findChild<QPushButton*>(QStringLiteral("CancelButton"));
     QWidget* work_area = t.Control("WorkArea");
     QVERIFY(cancel && work_area);
@@ -132,9 +130,7 @@ class CancelTest : public QObject {
     TestWindow t(QString(), tools.path());
     const QString firmware = TwoPictureFirmware(files, "conv.bin");
     const std::vector<uint8_t> before = mirvane::ReadWholeFile(firmware.toStdString());
-    t.Analyse(firmware);
-    t.prompter->answers[mirvane::Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
-    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    OpenWithJpeg(t, firmware);
     QVERIFY(t.Control("ReplaceButton")->isEnabled());
     WhenEncoderRuns(t.window.get(), [&] {
       QTest::mouseClick(t.window->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
@@ -156,9 +152,7 @@ class CancelTest : public QObject {
     TestWindow t(QString(), tools.path());
     const QString firmware = TwoPictureFirmware(files, "close.bin");
     const std::vector<uint8_t> before = mirvane::ReadWholeFile(firmware.toStdString());
-    t.Analyse(firmware);
-    t.prompter->answers[mirvane::Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
-    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    OpenWithJpeg(t, firmware);
     t.prompter->yes_to[QStringLiteral("Zoran Mirvane")] = true;
     WhenEncoderRuns(t.window.get(), [&] { t.window->close(); });
     QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);

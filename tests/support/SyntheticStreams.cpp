@@ -93,4 +93,11 @@ Bytes SyntheticMpeg4(const VolFields& f, size_t payload, size_t pad) {
   return data;
 }
 
+Bytes RepeatedSequenceHeaders(size_t size) {
+  const uint8_t header[] = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x33, 0xFF, 0xFF, 0xE0, 0x18};
+  Bytes bytes(size);
+  for (size_t k = 0; k < size; ++k) bytes[k] = header[k % sizeof header];
+  return bytes;
+}
+
 }  // namespace mirvane::test

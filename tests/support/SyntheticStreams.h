@@ -18,6 +18,11 @@ Bytes SyntheticMpeg2(int width, int height, uint8_t rate_byte, size_t length, ui
 // counts all bytes (at least 16).
 Bytes SyntheticMpeg2Picture(int width, int height, uint8_t rate_byte, size_t length);
 
+// A hostile file of `size` bytes: sequence headers one after another and no
+// end code, which the analysis reports as an endless stream each time (8 MiB
+// make about 700,000 log lines).
+Bytes RepeatedSequenceHeaders(size_t size);
+
 // The fields of an MPEG-4 video object layer header that decide where its
 // width and height lie.
 struct VolFields {
