@@ -48,4 +48,10 @@ bool FindWordsEven(const uint8_t* data, int64_t last, std::span<WordQuery> queri
 // Last q in [from, last] whose little-endian 32-bit word equals `value`.
 std::optional<int64_t> FindLastWord(const uint8_t* data, int64_t from, int64_t last, uint32_t value);
 
+// The forward searches test 32 positions at a time where the processor has
+// the vectors for it (AVX2), else 16. Both give the same answers; tests run
+// each width the machine has.
+bool WideSearchVectorsAvailable();
+void UseWideSearchVectors(bool wide);  // ignored when they are not available
+
 }  // namespace mirvane

@@ -11,12 +11,25 @@ namespace {
 
 // The searches must give exactly the answer of a position-by-position loop:
 // compared here on random bytes from a small alphabet (many near-matches)
-// for many start and end positions, both parities.
-class ByteSearchTest : public ::testing::Test {
+// for many start and end positions, both parities, with each vector width
+// the machine has.
+class ByteSearchTest : public ::testing::TestWithParam<bool> {
  protected:
   ByteSearchTest() : bytes(300) {
     std::mt19937 rng(7);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng() % 3);  // 0, 1, 2
+  }
+
+  void SetUp() override {
+    if (GetParam() && !WideSearchVectorsAvailable()) GTEST_SKIP() << "this processor has no wide vectors";
+    UseWideSearchVectors(GetParam());
+  }
+  void TearDown() override { UseWideSearchVectors(true); }
+
+  std::optional<int64_t> NaiveEven(int64_t from, int64_t last, uint32_t value) const {
+    for (int64_t q = from; q <= last; q += 2)
+      if (Word(q) == value) return q;
+    return std::nullopt;
   }
 
   uint32_t Word(int64_t q) const { return FirmwareImage::LoadU32(bytes.data() + q); }
@@ -25,7 +38,7 @@ class ByteSearchTest : public ::testing::Test {
   std::vector<uint8_t> bytes;
 };
 
-TEST_F(ByteSearchTest, MatchesTheNaiveLoop) {
+TEST_P(ByteSearchTest, MatchesTheNaiveLoop) {
   const int64_t size = static_cast<int64_t>(bytes.size());
   const uint32_t values[] = {0x00000000, 0x01000000, 0x00010000, 0x02010201, 0x01010101, 0xFFFFFFFF};
   for (uint32_t value : values) {
@@ -34,8 +47,7 @@ TEST_F(ByteSearchTest, MatchesTheNaiveLoop) {
         std::optional<int64_t> any, even, half, trio;
         for (int64_t q = from; q <= last && !any; ++q)
           if (Word(q) == value) any = q;
-        for (int64_t q = from; q <= last && !even; q += 2)
-          if (Word(q) == value) even = q;
+        even = NaiveEven(from, last, value);
         for (int64_t q = from; q <= last && !half; q += 2)
           if (Half(q) == static_cast<uint16_t>(value)) half = q;
         for (int64_t q = from; q <= last && !trio; ++q)
@@ -50,7 +62,7 @@ TEST_F(ByteSearchTest, MatchesTheNaiveLoop) {
   }
 }
 
-TEST_F(ByteSearchTest, SharedPassAnswersEachQueryAsItsOwnSearch) {
+TEST_P(ByteSearchTest, SharedPassAnswersEachQueryAsItsOwnSearch) {
   // Sets of queries with froms of both parities, values that share bytes in
   // every lane, the same value from several froms, values that never occur,
   // and froms past `last`; each answer must be FindWordEven's.
@@ -75,7 +87,28 @@ TEST_F(ByteSearchTest, SharedPassAnswersEachQueryAsItsOwnSearch) {
   }
 }
 
-TEST_F(ByteSearchTest, LastMatchInARange) {
+TEST_P(ByteSearchTest, SharedPassWithManyDistinctBytesPerLane) {
+  // Up to 40 values over 60 byte values: the lanes hold more bytes than a
+  // block compares at once, or too many to filter on at all.
+  std::mt19937 rng(13);
+  bytes.resize(5000);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng() % 60);
+  const int64_t last = static_cast<int64_t>(bytes.size()) - 4;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<WordQuery> queries(1 + rng() % 40);
+    for (WordQuery& q : queries) {
+      // Half of them a word that occurs, the others most likely not.
+      const int64_t at = static_cast<int64_t>(rng() % static_cast<uint32_t>(last));
+      q.value = rng() % 2 ? Word(at) : static_cast<uint32_t>(rng() % 60 * 0x01010101u);
+      q.from = static_cast<int64_t>(rng() % static_cast<uint32_t>(last));
+    }
+    FindWordsEven(bytes.data(), last, queries);
+    for (const WordQuery& q : queries)
+      ASSERT_EQ(q.hit, NaiveEven(q.from, last, q.value)) << "round " << round << ": " << q.value << " from " << q.from;
+  }
+}
+
+TEST_P(ByteSearchTest, LastMatchInARange) {
   bytes.assign(64, 0x11);
   const uint8_t word[4] = {1, 2, 3, 4};
   for (int64_t at : {5, 20, 41}) std::copy(word, word + 4, bytes.begin() + at);
@@ -83,6 +116,9 @@ TEST_F(ByteSearchTest, LastMatchInARange) {
   EXPECT_EQ(FindLastWord(bytes.data(), 0, 40, 0x04030201), 20);
   EXPECT_EQ(FindLastWord(bytes.data(), 6, 19, 0x04030201), std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, ByteSearchTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Narrow"; });
 
 }  // namespace
 }  // namespace mirvane
