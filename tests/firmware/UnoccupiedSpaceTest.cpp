@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/FirmwareComposer.h"
 #include "support/RecordingWindow.h"
 
@@ -145,6 +147,83 @@ TEST_F(UnoccupiedSpaceTest, ShortFlashFileFailsAtItsEnd) {
   // 12 bytes are enough for the one pass that always runs.
   bytes.push_back(10);
   EXPECT_NO_THROW(Scan(bytes));
+}
+
+// The scan word by word and paragraph by paragraph, as the rules state it:
+// the scan above must find the same area and marker however it gets there.
+struct PlainScan {
+  int64_t addr = 0, size = 0, marker = 0, n = 0;
+
+  explicit PlainScan(const test::Bytes& b) {
+    const auto word = [&](int64_t at) { return FirmwareImage::LoadU32(b.data() + at); };
+    const int64_t bound = static_cast<int64_t>(b.size()) - 128;
+    int64_t p = 0;
+    do {
+      p = (p + n) & ~int64_t{15};
+      n = 0;
+      if (word(p) == 0 && word(p + 4) == 0x4C4C554Eu && word(p + 8) == 0x45484320u) marker = p;
+      if (word(p) != 0xFFFFFFFFu) {
+        p += 16;
+        continue;
+      }
+      const int64_t start = p;
+      int64_t length = 0;
+      bool used = false;
+      n = 4;
+      do {
+        const uint32_t w = word(p + n);
+        n += 4;
+        if (w != 0xFFFFFFFFu) {
+          length = n - 4;
+          if ((p + n) % 16 != 4) p += 16;
+          used = true;
+          break;
+        }
+      } while (p + n < bound);
+      if (!used) length = n;
+      if (length > size) {
+        size = length;
+        addr = start;
+      }
+    } while (p + n < bound);
+    if (n <= 256) addr = size = 0;
+  }
+};
+
+TEST_F(UnoccupiedSpaceTest, FindsWhatTheWordByWordScanFinds) {
+  // Random layouts of used words, zero words, region markers and erased runs
+  // of every length and alignment, ending in a run or not.
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t size = 700 + rng() % 3000;
+    FirmwareComposer fw(size);
+    fw.FlashSignature().StartupCode(300, 0x1234, 0x0800);
+    for (size_t at = 512; at + 12 <= size;) {
+      const uint32_t pick = rng() % 10;
+      if (pick < 3) {
+        const size_t run = std::min<size_t>(4 * (1 + rng() % 120), size - at);
+        fw.Erased(at, run);
+        at += run;
+      } else if (pick < 4 && at % 16 == 0 && at + 16 <= size) {
+        fw.RegionMarker(at);
+        at += 16;
+      } else {
+        fw.Fill(at, 4, pick < 6 ? 0x00 : static_cast<uint8_t>(1 + rng() % 254));
+        at += 4 * (1 + rng() % 3);
+      }
+    }
+    if (rng() % 2) {
+      const size_t tail = std::min<size_t>(128 + 4 * (rng() % 200), size - 512);
+      fw.Erased(size - tail, tail);
+    }
+    const PlainScan plain(fw.bytes());
+    Scan(fw.bytes());
+    ASSERT_EQ(state.FreeSpaceAddr, static_cast<uint32_t>(plain.addr)) << "round " << round;
+    ASSERT_EQ(state.FreeSpaceSize, plain.size) << "round " << round;
+    if (plain.marker != 0) {
+      ASSERT_EQ(state.RegionPage, plain.marker / 256) << "round " << round;
+    }
+  }
 }
 
 }  // namespace

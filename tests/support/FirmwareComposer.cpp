@@ -23,7 +23,8 @@ Bytes Mpeg4ChunkData(const Bytes& m4v) {
 FirmwareComposer::FirmwareComposer(size_t size, uint8_t fill) : bytes_(size, fill) {}
 
 void FirmwareComposer::Need(size_t at, size_t length) const {
-  if (at + length > bytes_.size()) throw std::out_of_range("composed structure passes the image's end");
+  // Written so that a start past the end cannot wrap around.
+  if (at > bytes_.size() || length > bytes_.size() - at) throw std::out_of_range("composed structure passes the image's end");
 }
 
 FirmwareComposer& FirmwareComposer::Put(size_t at, const Bytes& data) {
