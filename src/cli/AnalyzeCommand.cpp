@@ -25,6 +25,7 @@ Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
 
   return {sub, [o, &global] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, !o->grid && !o->json);
+            cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (o->json) {
               std::cout << AnalyzeJson(cli.session().firmware).dump(2) << '\n';

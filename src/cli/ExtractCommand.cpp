@@ -24,6 +24,7 @@ Command AddExtractCommand(CLI::App& app, GlobalOptions& global) {
 
   return {sub, [o, &global] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, true);
+            cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
             cli.window().AnswerDialog(Dialog::SaveVideo, o->output);

@@ -12,7 +12,8 @@ void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& list
   session.analysed_bytes.clear();
   try {
     session.analysed_bytes =
-        AnalyseFirmware(session.firmware, listener, session.files, path, session.work_dir).TakeBytes();
+        AnalyseFirmware(session.firmware, listener, session.files, path, session.work_dir, session.may_replace)
+            .TakeBytes();
   } catch (const FirmwareFormatError& e) {
     ForgetAnalysis(session, window);
     throw e.WithSummary(BaseName(path) + " does not look like a DVD-player firmware: " + e.PlainReason() + ".");

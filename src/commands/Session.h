@@ -40,6 +40,11 @@ struct Session {
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted
   ReplaceOptions options;
+  // False for a session whose commands only read the firmware (the command
+  // line's analyze, extract and tga): its analysis skips the content hash
+  // that a replacement checks before writing, so a replacement in it would
+  // find the file changed and write nothing.
+  bool may_replace = true;
 
   const PictureRecord& Selected() const { return firmware.Pictures.at(static_cast<size_t>(selected)); }
 };

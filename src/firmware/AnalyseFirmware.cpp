@@ -8,8 +8,8 @@
 namespace mirvane {
 
 FirmwareImage AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
-                     const std::string& work_dir) {
-  FirmwareImage image = LoadFirmware(state, listener, files, path, work_dir);
+                     const std::string& work_dir, bool hash_content) {
+  FirmwareImage image = LoadFirmware(state, listener, files, path, work_dir, hash_content);
   FindUnoccupiedSpace(state, listener, image);
   SearchPictures(state, listener, image);
   if (image.Shortened()) throw IoError(path, std::nullopt, "changed while it was read; open it again");

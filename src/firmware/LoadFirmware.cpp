@@ -32,7 +32,7 @@ std::vector<uint8_t> SwappedCopy(std::span<const uint8_t> bytes) {
 }  // namespace
 
 FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
-                           const std::string& work_dir) {
+                           const std::string& work_dir, bool hash_content) {
   state.FirmwarePath = path;
   state.PicturesFound = false;
 
@@ -56,9 +56,11 @@ FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Fil
   std::unique_ptr<MappedFile> mapped = files.MapForReading(path);
   std::vector<uint8_t> bytes;
   if (mapped) {
-    content_hash = ContentHash(mapped->bytes());
-  } else {
+    if (hash_content) content_hash = ContentHash(mapped->bytes());
+  } else if (hash_content) {
     bytes = files.ReadHashed(path, content_hash);
+  } else {
+    bytes = files.Read(path);
   }
   const int64_t size = mapped ? static_cast<int64_t>(mapped->bytes().size()) : static_cast<int64_t>(bytes.size());
   if ((status && size != status->identity.size) || (mapped && mapped->shortened()))

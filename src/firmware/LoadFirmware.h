@@ -23,8 +23,10 @@ inline constexpr int64_t kLargestFirmware = int64_t{1} << 31;
 // regular file smaller than kLargestFirmware is read; anything else is an
 // IoError before a byte is read. Errors name the chosen file; the returned image
 // carries its name too, so later read errors of the analysis name it as well.
+// Identity.content_hash is left 0 unless `hash_content`: only a replacement's
+// check before writing needs it, and hashing a mapped file is a pass of its own.
 FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
-                           const std::string& work_dir);
+                           const std::string& work_dir, bool hash_content = true);
 
 // Exchanges the two bytes of every 16-bit word; an odd last byte is kept as is.
 void SwapBytePairs(std::vector<uint8_t>& bytes);

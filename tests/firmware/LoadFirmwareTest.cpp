@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "platform/ContentHash.h"
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
@@ -58,6 +59,26 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
       EXPECT_EQ(ReadWholeFile(TmpBin()), test::Swapped(bytes));
     }
     EXPECT_EQ(files.Read("fw.bin"), bytes) << "the chosen file is only read";
+  }
+}
+
+TEST_F(LoadFirmwareTest, TheContentHashIsTakenOnlyWhenAsked) {
+  // Of the file's bytes as they are on disk, also for a byte-swapped dump;
+  // from the mapped file, and from one read into memory (only one file is
+  // mapped at a time: a second one open at once is read).
+  for (const Bytes& bytes : {Bytes{0xFA, 0xA1, 1, 2, 3}, Bytes{0xA1, 0xFA, 1, 2}}) {
+    const std::string path = files.Write("fw.bin", bytes);
+    const std::string other = files.Write("other.bin", bytes);
+    for (bool read_into_memory : {false, true}) {
+      std::optional<FirmwareImage> held;
+      if (read_into_memory) held = Load(other);
+      const bool swapped = bytes[0] == 0xA1;  // its image is the normalised copy, never the mapping
+      EXPECT_EQ(Load(path).mapped(), !read_into_memory && !swapped);
+      EXPECT_EQ(state.Identity.content_hash, ContentHash(bytes));
+      LoadFirmware(state, window.Analysis(), disk, path, work.path(), /*hash_content=*/false);
+      EXPECT_EQ(state.Identity.content_hash, 0u);
+      EXPECT_EQ(state.Identity.size, static_cast<int64_t>(bytes.size())) << "the rest of the identity stays";
+    }
   }
 }
 
