@@ -25,52 +25,64 @@ inline uint16_t Load16(const uint8_t* p) {
   return v;
 }
 
-// A prefilter on the byte lanes of a word: a position can hold one of the
-// wanted values only when its byte in each lane is one of those values' bytes
-// there. The lanes are tested in order of fewest distinct bytes, a lane that
-// admits 00 or FF last among near-equals (zero fill and erased flash are
-// common), and a block of positions is left as soon as none passes, so most
-// blocks cost the test of one or two lanes. A lane with many distinct bytes
-// is not tested: it would pass nearly everything. The filter never rejects
-// a wanted value; the caller's exact test decides.
-struct LaneFilter {
+// The prefilter of the block loops: two byte lanes of the wanted words (a
+// lane is the byte at offset 0..3 of the word), and each lane's bytes among
+// the wanted words. A position can hold a wanted word only when its byte in
+// each lane is one of that lane's bytes, so a block loop compares those two
+// lanes and hands only the positions that pass to the exact test. The lanes
+// with the fewest distinct bytes are taken, one that admits 00 or FF last
+// among near-equals (zero fill and erased flash are common); a lane with more
+// than kMaxBytes is never taken (it passes nearly everything). With one lane
+// to take, it is compared twice; with none, there is nothing to filter on.
+struct BlockLanes {
+  static constexpr int kLanes = 2;
   static constexpr int kMaxBytes = 32;
-  struct Lane {
-    int offset = 0;  // byte of the word: 0 is the lowest
-    int count = 0;
-    std::array<uint8_t, kMaxBytes> bytes{};
-  };
-  std::array<Lane, 4> lanes{};
-  int tested = 0;  // lanes[0 .. tested) are tested, in this order
+  int offset[kLanes] = {0, 0};
+  // Each lane padded to kMaxBytes with its first byte, so that comparing a
+  // lane with fewer bytes over a fixed count repeats a compare, which
+  // changes nothing.
+  uint8_t bytes[kLanes][kMaxBytes] = {};
+  int count = 0;        // the most bytes of the two lanes
+  bool usable = false;  // some lane can be filtered on
 
-  LaneFilter(const uint32_t* values, size_t n, int width) {
-    std::array<std::array<bool, 256>, 4> seen{};
-    std::array<Lane, 4> all{};
-    std::array<bool, 4> common{};
-    std::array<bool, 4> too_many{};
+  BlockLanes(const uint32_t* values, size_t n, int width) {
+    struct Lane {
+      int offset = 0;
+      int count = 0;
+      bool common = false;
+      bool too_many = false;
+      uint8_t bytes[kMaxBytes] = {};
+    };
+    // Built for every search, so cheap for the one value most have.
+    Lane all[4];
     for (int lane = 0; lane < width; ++lane) {
-      Lane& l = all[static_cast<size_t>(lane)];
+      Lane& l = all[lane];
       l.offset = lane;
-      for (size_t k = 0; k < n; ++k) {
+      for (size_t k = 0; k < n && !l.too_many; ++k) {
         const uint8_t b = static_cast<uint8_t>(values[k] >> (8 * lane));
-        if (seen[static_cast<size_t>(lane)][b]) continue;
-        seen[static_cast<size_t>(lane)][b] = true;
-        common[static_cast<size_t>(lane)] = common[static_cast<size_t>(lane)] || b == 0x00 || b == 0xFF;
+        if (std::find(l.bytes, l.bytes + l.count, b) != l.bytes + l.count) continue;
+        l.common = l.common || b == 0x00 || b == 0xFF;
         if (l.count == kMaxBytes) {
-          too_many[static_cast<size_t>(lane)] = true;
+          l.too_many = true;
         } else {
-          l.bytes[static_cast<size_t>(l.count++)] = b;
+          l.bytes[l.count++] = b;
         }
       }
     }
     std::array<int, 4> order = {0, 1, 2, 3};
-    const auto cost = [&](int lane) {
-      return 2 * all[static_cast<size_t>(lane)].count + (common[static_cast<size_t>(lane)] ? 3 : 0);
-    };
+    const auto cost = [&](int lane) { return all[lane].too_many ? 1000 : 2 * all[lane].count + (all[lane].common ? 3 : 0); };
     std::stable_sort(order.begin(), order.begin() + width, [&](int x, int y) { return cost(x) < cost(y); });
-    for (int k = 0; k < width; ++k)
-      if (!too_many[static_cast<size_t>(order[static_cast<size_t>(k)])])
-        lanes[static_cast<size_t>(tested++)] = all[static_cast<size_t>(order[static_cast<size_t>(k)])];
+    int taken = 0;
+    for (int k = 0; k < width && taken < kLanes; ++k)
+      if (!all[order[static_cast<size_t>(k)]].too_many) ++taken;
+    usable = taken > 0;
+    if (!usable) return;
+    for (int k = 0; k < kLanes; ++k) {
+      const Lane& lane = all[order[static_cast<size_t>(k < taken ? k : 0)]];
+      offset[k] = lane.offset;
+      count = std::max(count, lane.count);
+      for (int j = 0; j < kMaxBytes; ++j) bytes[k][j] = lane.bytes[j < lane.count ? j : 0];
+    }
   }
 };
 
@@ -81,47 +93,23 @@ bool WideAvailable() {
 }
 bool use_wide = WideAvailable();
 
-constexpr int kBlockLanes = 2;
-
 // The block loops, one per vector width: from q in blocks of the width while
 // the whole block lies in [q, last], the positions on `grid` (a bit per
-// position, relative to the block) that pass the filter are handed to
-// `exact` in order. Returns the first position `exact` takes (in `hit`), or
-// where the blocks stopped; the caller tests the rest one by one. A block at
-// b reads b .. b + width - 1 + the filter's highest lane.
-//
-// Only the filter's first kBlockLanes lanes are tested, every one in every
-// block: a branch on the first lane's result would be taken at random on
-// code-like bytes and cost more than the second test it saves.
+// position, relative to the block) that pass the lanes are handed to `exact`
+// in order. Returns the first position `exact` takes (in `hit`), or where the
+// blocks stopped; the caller tests the rest one by one. A block at b reads
+// b .. b + width - 1 + the highest lane offset. Both lanes are compared in
+// every block: a branch on the first one's result would be taken at random on
+// code-like bytes and cost more than the second compare it saves.
 //
 // Written out for each width: the wide one must be compiled for AVX2 as a
 // whole (intrinsics cannot be inlined into code compiled without it), and
 // the narrow one must not be.
-// The lanes a block loop tests: the filter's first kBlockLanes (its only
-// lane twice when it tests one), each padded to kMaxBytes with its first
-// byte, so that a loop over the first kCount bytes of a lane with fewer
-// repeats a compare, which changes nothing.
-struct BlockLanes {
-  int offset[kBlockLanes];
-  uint8_t bytes[kBlockLanes][LaneFilter::kMaxBytes];
-  int count = 0;  // the most bytes of a tested lane
-
-  explicit BlockLanes(const LaneFilter& filter) {  // requires filter.tested >= 1
-    for (int k = 0; k < kBlockLanes; ++k) {
-      const LaneFilter::Lane& lane = filter.lanes[static_cast<size_t>(k < filter.tested ? k : 0)];
-      offset[k] = lane.offset;
-      count = std::max(count, lane.count);
-      for (int j = 0; j < LaneFilter::kMaxBytes; ++j)
-        bytes[k][j] = lane.bytes[static_cast<size_t>(j < lane.count ? j : 0)];
-    }
-  }
-};
-
 template <int kCount, typename Exact>
 int64_t NarrowBlocks(const uint8_t* data, int64_t q, int64_t last, uint32_t grid, const BlockLanes& lanes,
                      Exact& exact, std::optional<int64_t>& hit) {
-  __m128i want[kBlockLanes][kCount];
-  for (int k = 0; k < kBlockLanes; ++k)
+  __m128i want[BlockLanes::kLanes][kCount];
+  for (int k = 0; k < BlockLanes::kLanes; ++k)
     for (int j = 0; j < kCount; ++j) want[k][j] = _mm_set1_epi8(static_cast<char>(lanes.bytes[k][j]));
   const int first = lanes.offset[0], second = lanes.offset[1];
   for (; q + 15 <= last; q += 16) {
@@ -148,8 +136,8 @@ template <int kCount, typename Exact>
 __attribute__((target("avx2"))) int64_t WideBlocks(const uint8_t* data, int64_t q, int64_t last, uint32_t grid,
                                                    const BlockLanes& lanes, Exact& exact,
                                                    std::optional<int64_t>& hit) {
-  __m256i want[kBlockLanes][kCount];
-  for (int k = 0; k < kBlockLanes; ++k)
+  __m256i want[BlockLanes::kLanes][kCount];
+  for (int k = 0; k < BlockLanes::kLanes; ++k)
     for (int j = 0; j < kCount; ++j) want[k][j] = _mm256_set1_epi8(static_cast<char>(lanes.bytes[k][j]));
   const int first = lanes.offset[0], second = lanes.offset[1];
   for (; q + 31 <= last; q += 32) {
@@ -172,39 +160,48 @@ __attribute__((target("avx2"))) int64_t WideBlocks(const uint8_t* data, int64_t 
   return q;
 }
 
-// The block loop for the widest tested lane.
+// The block loop for the lanes' byte count.
 template <typename Exact>
-int64_t Blocks(const uint8_t* data, int64_t q, int64_t last, uint32_t grid, const LaneFilter& filter, Exact& exact,
+int64_t Blocks(const uint8_t* data, int64_t q, int64_t last, uint32_t grid, const BlockLanes& lanes, Exact& exact,
                std::optional<int64_t>& hit) {
-  if (filter.tested == 0) return q;  // nothing to filter on: every position is the exact test's
-  const BlockLanes lanes(filter);
+  if (!lanes.usable) return q;  // every position is the exact test's
   if (use_wide) {
     if (lanes.count <= 1) return WideBlocks<1>(data, q, last, grid, lanes, exact, hit);
     if (lanes.count <= 3) return WideBlocks<3>(data, q, last, grid, lanes, exact, hit);
     if (lanes.count <= 8) return WideBlocks<8>(data, q, last, grid, lanes, exact, hit);
-    return WideBlocks<LaneFilter::kMaxBytes>(data, q, last, grid, lanes, exact, hit);
+    return WideBlocks<BlockLanes::kMaxBytes>(data, q, last, grid, lanes, exact, hit);
   }
   if (lanes.count <= 1) return NarrowBlocks<1>(data, q, last, grid, lanes, exact, hit);
   if (lanes.count <= 3) return NarrowBlocks<3>(data, q, last, grid, lanes, exact, hit);
   if (lanes.count <= 8) return NarrowBlocks<8>(data, q, last, grid, lanes, exact, hit);
-  return NarrowBlocks<LaneFilter::kMaxBytes>(data, q, last, grid, lanes, exact, hit);
+  return NarrowBlocks<BlockLanes::kMaxBytes>(data, q, last, grid, lanes, exact, hit);
 }
 #endif
 
-// The first q in {from, from + step, ...}, q <= last, that passes the filter
-// and that `exact` takes. `exact` decides alone: the filter only spares it
-// the positions that cannot match.
-template <typename Exact>
-std::optional<int64_t> Scan(const uint8_t* data, int64_t from, int64_t last, int64_t step, const LaneFilter& filter,
+// Positions tested one by one before a search chooses its lanes: most
+// searches end within a few positions, and for them choosing the lanes would
+// cost more than the whole search.
+constexpr int64_t kOneByOne = 64;
+
+// The first q in {from, from + step, ...}, q <= last, that `exact` takes.
+// `exact` decides alone: the lanes (from `choose_lanes`, only when the search
+// gets that far) spare it positions that cannot match.
+template <typename ChooseLanes, typename Exact>
+std::optional<int64_t> Scan(const uint8_t* data, int64_t from, int64_t last, int64_t step, ChooseLanes choose_lanes,
                             Exact exact) {
   int64_t q = from;
+  for (const int64_t lead_last = std::min(last, from + kOneByOne); q <= lead_last; q += step)
+    if (exact(q)) return q;
 #if defined(MIRVANE_X86_VECTORS)
-  std::optional<int64_t> hit;
-  const uint32_t grid = step == 1 ? 0xFFFFFFFFu : 0x55555555u;
-  q = Blocks(data, q, last, grid, filter, exact, hit);
-  if (hit) return hit;
+  if (q <= last) {
+    std::optional<int64_t> hit;
+    const uint32_t grid = step == 1 ? 0xFFFFFFFFu : 0x55555555u;
+    q = Blocks(data, q, last, grid, choose_lanes(), exact, hit);
+    if (hit) return hit;
+  }
 #else
-  (void)filter;
+  (void)data;
+  (void)choose_lanes;
 #endif
   for (; q <= last; q += step)
     if (exact(q)) return q;
@@ -230,22 +227,22 @@ void UseWideSearchVectors(bool wide) {
 }
 
 std::optional<int64_t> FindWordEven(const uint8_t* data, int64_t from, int64_t last, uint32_t value) {
-  return Scan(data, from, last, 2, LaneFilter(&value, 1, 4), [&](int64_t q) { return Load32(data + q) == value; });
+  return Scan(data, from, last, 2, [&] { return BlockLanes(&value, 1, 4); }, [&](int64_t q) { return Load32(data + q) == value; });
 }
 
 std::optional<int64_t> FindHalfWordEven(const uint8_t* data, int64_t from, int64_t last, uint16_t value) {
   const uint32_t wide = value;
-  return Scan(data, from, last, 2, LaneFilter(&wide, 1, 2), [&](int64_t q) { return Load16(data + q) == value; });
+  return Scan(data, from, last, 2, [&] { return BlockLanes(&wide, 1, 2); }, [&](int64_t q) { return Load16(data + q) == value; });
 }
 
 std::optional<int64_t> FindWord(const uint8_t* data, int64_t from, int64_t last, uint32_t value) {
-  return Scan(data, from, last, 1, LaneFilter(&value, 1, 4), [&](int64_t q) { return Load32(data + q) == value; });
+  return Scan(data, from, last, 1, [&] { return BlockLanes(&value, 1, 4); }, [&](int64_t q) { return Load32(data + q) == value; });
 }
 
 std::optional<int64_t> FindAnyWord(const uint8_t* data, int64_t from, int64_t last, uint32_t a, uint32_t b,
                                    uint32_t c) {
   const uint32_t values[] = {a, b, c};
-  return Scan(data, from, last, 1, LaneFilter(values, 3, 4), [&](int64_t q) {
+  return Scan(data, from, last, 1, [&] { return BlockLanes(values, 3, 4); }, [&](int64_t q) {
     const uint32_t w = Load32(data + q);
     return w == a || w == b || w == c;
   });
@@ -268,7 +265,7 @@ bool FindWordsOnGrid(const uint8_t* data, int64_t last, std::vector<WordQuery*> 
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     // Takes the position when it holds an open query's value; the queries
-    // it answers leave, and the filter is rebuilt for the rest.
+    // it answers leave, and the lanes are chosen again for the rest.
     const auto take = [&](int64_t at) {
       const uint32_t w = Load32(data + at);
       if (!std::binary_search(values.begin(), values.end(), w)) return false;
@@ -284,7 +281,8 @@ bool FindWordsOnGrid(const uint8_t* data, int64_t last, std::vector<WordQuery*> 
       }
       return answered;
     };
-    const std::optional<int64_t> at = Scan(data, q, last, 2, LaneFilter(values.data(), values.size(), 4), take);
+    const std::optional<int64_t> at = Scan(
+        data, q, last, 2, [&] { return BlockLanes(values.data(), values.size(), 4); }, take);
     if (!at) return true;  // every position examined
     q = *at + 2;
   }
