@@ -13,6 +13,14 @@
 #include <sstream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRVANE_OWN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRVANE_OWN_MALLOC 1
+#endif
+#endif
+
 namespace tools {
 namespace {
 
@@ -41,7 +49,7 @@ bool MarkedForHugePages(const void* block, std::size_t size) {
 }
 
 TEST(ReserveHugePageHeap, NextBlocksLieInMemoryMarkedForHugePages) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MIRVANE_OWN_MALLOC)
   GTEST_SKIP() << "AddressSanitizer's malloc takes no settings";
 #endif
   if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no transparent huge pages";
