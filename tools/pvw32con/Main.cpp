@@ -21,9 +21,10 @@ constexpr std::size_t kHeapReserve = std::size_t{24} << 20;
 int main(int argc, char** argv) {
   tools::ReserveHugePageHeap(kHeapReserve);
   Magick::InitializeMagick(argv[0]);
-  // One thread: the conversion runs while other programs want the same few
-  // cores, and ImageMagick's worker threads then wait for each other more than
-  // they share the work of a picture this small. The result is the same.
+  // One thread, whatever ImageMagick would choose: the conversion shares a few
+  // cores with its other programs and the user's, where a second worker waits
+  // for a core more than it saves on a picture this small. The result is the
+  // same.
   Magick::ResourceLimits::thread(1);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {

@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
     settings.luminance_masking = masking;
     const std::size_t frame_size = tools::I420FrameSize(width, height);
     // The raw frame, the encoder's reference and work pictures (each made with
-    // margins and zero-filled) and the output buffer: a few dozen bytes per
-    // sample, nearly all of it touched once. Counted generously; what is not
+    // margins and zero-filled) and the output buffer: at their peak 23 times
+    // the frame's bytes at 720x576, 29 times at 352x288 (the margins weigh
+    // more), nearly all of it touched once. Counted generously: what is not
     // touched costs nothing.
     tools::ReserveHugePageHeap(frame_size * 32 + (std::size_t{4} << 20));
     const tools::RawFrame raw = tools::ReadRawFrame(
