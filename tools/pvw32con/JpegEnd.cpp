@@ -1,7 +1,11 @@
 #include "pvw32con/JpegEnd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 
 namespace tools {
@@ -27,9 +31,45 @@ bool JpegEndsWhole(const std::vector<uint8_t>& b) {
                                       std::end(kEnd)) != b.end();
 }
 
+namespace {
+
+// Reads up to `count` bytes; fewer only at the end of the file or on an error.
+std::size_t ReadUpTo(int fd, uint8_t* into, std::size_t count) {
+  std::size_t filled = 0;
+  while (filled < count) {
+    const ssize_t got = ::read(fd, into + filled, count - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return filled;
+}
+
+}  // namespace
+
 std::vector<uint8_t> ReadForCheck(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::vector<uint8_t> bytes(2);
+  std::size_t filled = ReadUpTo(fd, bytes.data(), bytes.size());
+  if (filled == 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    // The rest in one read where the file tells its size (one byte more, so
+    // that the read ends short at the end of the file); in growing pieces
+    // where it does not (a pipe) or the file grew meanwhile.
+    struct stat st {};
+    std::size_t piece = std::size_t{64} << 10;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 2) piece = static_cast<std::size_t>(st.st_size) - 1;
+    for (;;) {
+      bytes.resize(filled + piece);
+      const std::size_t got = ReadUpTo(fd, bytes.data() + filled, piece);
+      filled += got;
+      if (got < piece) break;
+      piece = std::max(piece, filled);
+    }
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  return bytes;
 }
 
 }  // namespace tools

@@ -14,7 +14,10 @@ namespace tools {
 // not begin with FF D8 are not JPEGs and pass.
 bool JpegEndsWhole(const std::vector<uint8_t>& bytes);
 
-// The file's bytes; empty when it cannot be read (the decoder then reports why).
+// What JpegEndsWhole needs of the file at `path`: all of a file that begins
+// with FF D8, and no more than the first two bytes of any other (a BMP of the
+// second pass is not read twice). Bytes that cannot be read are left out (the
+// decoder then reports why): empty for a file that cannot be opened.
 std::vector<uint8_t> ReadForCheck(const std::string& path);
 
 }  // namespace tools

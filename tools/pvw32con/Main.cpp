@@ -5,11 +5,27 @@
 
 #include <iostream>
 
+#include "common/HugePageHeap.h"
 #include "pvw32con/ConvertImage.h"
 #include "pvw32con/ConvertRequest.h"
 
+namespace {
+
+// ImageMagick's picture copies (8 bytes a pixel) of a 720x576 conversion, read,
+// edited and written, with room to spare; a larger source picture takes
+// ordinary pages beyond this.
+constexpr std::size_t kHeapReserve = std::size_t{24} << 20;
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  tools::ReserveHugePageHeap(kHeapReserve);
   Magick::InitializeMagick(argv[0]);
+  // One thread, whatever ImageMagick would choose: the conversion shares a few
+  // cores with its other programs and the user's, where a second worker waits
+  // for a core more than it saves on a picture this small. The result is the
+  // same.
+  Magick::ResourceLimits::thread(1);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << tools::ConvertUsage();

@@ -4,28 +4,16 @@
 //   xvid_encraw -i RAW -type 0 -single -cq Q -w W -h H -framerate F -frames 1
 //               -lumimasking -qtype 0 -o OUT
 #include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 
 #include "common/AtomicFile.h"
 #include "common/CommandLine.h"
+#include "common/HugePageHeap.h"
 #include "xvid_encraw/FrameRate.h"
 #include "xvid_encraw/Mpeg4Header.h"
+#include "xvid_encraw/RawFrame.h"
 #include "xvid_encraw/XvidEncoder.h"
-
-namespace {
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot open the raw frame");
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw std::runtime_error(path + ": read failed");
-  return bytes;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Encodes one raw I420 frame as an MPEG-4 intra picture (options take one dash)", "xvid_encraw"};
@@ -61,13 +49,16 @@ int main(int argc, char** argv) {
     settings.time_increment = time.increment;
     settings.time_resolution = time.resolution;
     settings.luminance_masking = masking;
-    const std::vector<uint8_t> raw = ReadFile(input);
-    if (raw.size() < tools::I420FrameSize(width, height)) {
-      throw std::runtime_error(input + ": " + std::to_string(raw.size()) + " bytes, a " + std::to_string(width) + "x" +
-                               std::to_string(height) + " I420 frame needs " +
-                               std::to_string(tools::I420FrameSize(width, height)));
-    }
-    const auto stream = tools::NormaliseMpeg4Stream(tools::EncodeIntraPicture(settings, raw));
+    const std::size_t frame_size = tools::I420FrameSize(width, height);
+    // The raw frame, the encoder's reference and work pictures (each made with
+    // margins and zero-filled) and the output buffer: at their peak 23 times
+    // the frame's bytes at 720x576, 29 times at 352x288 (the margins weigh
+    // more), nearly all of it touched once. Counted generously: what is not
+    // touched costs nothing.
+    tools::ReserveHugePageHeap(frame_size * 32 + (std::size_t{4} << 20));
+    const tools::RawFrame raw = tools::ReadRawFrame(
+        input, frame_size, "a " + std::to_string(width) + "x" + std::to_string(height) + " I420 frame");
+    const auto stream = tools::NormaliseMpeg4Stream(tools::EncodeIntraPicture(settings, raw.bytes()));
     tools::WriteFileAtomically(output, stream);
   } catch (const std::exception& e) {
     std::cerr << "xvid_encraw: " << e.what() << '\n';

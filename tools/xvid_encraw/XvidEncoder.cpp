@@ -4,6 +4,7 @@
 
 #include <xvid.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -27,7 +28,7 @@ std::size_t I420FrameSize(int width, int height) {
   return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
 }
 
-std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, const std::vector<uint8_t>& i420) {
+std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, std::span<const uint8_t> i420) {
   if (i420.size() < I420FrameSize(s.width, s.height)) throw std::runtime_error("the frame is shorter than width × height");
   InitialiseXvid();
 
@@ -54,8 +55,11 @@ std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, const std
   const int created = xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr);
   if (created < 0) throw std::runtime_error("xvid: the encoder refused the settings (error " + std::to_string(created) + ")");
 
-  // Ample for one intra picture at quantizer 1 with all headers.
-  std::vector<uint8_t> out(I420FrameSize(s.width, s.height) * 4 + 4096);
+  // Ample for one intra picture at quantizer 1 with all headers. Not zero
+  // filled: the encoder writes the bytes it returns the length of, and only
+  // those are kept, so the pages it never reaches are never touched.
+  const std::size_t capacity = I420FrameSize(s.width, s.height) * 4 + 4096;
+  const auto out = std::make_unique_for_overwrite<uint8_t[]>(capacity);
   const int chroma_width = (s.width + 1) / 2;
   uint8_t* const y = const_cast<uint8_t*>(i420.data());
   uint8_t* const u = y + static_cast<std::size_t>(s.width) * s.height;
@@ -74,15 +78,14 @@ std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, const std
   frame.input.stride[0] = s.width;
   frame.input.stride[1] = chroma_width;
   frame.input.stride[2] = chroma_width;
-  frame.bitstream = out.data();
-  frame.length = static_cast<int>(out.size());
+  frame.bitstream = out.get();
+  frame.length = static_cast<int>(capacity);
   xvid_enc_stats_t stats{};
   stats.version = XVID_VERSION;
   const int length = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, &stats);
   xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
   if (length <= 0) throw std::runtime_error("xvid: the picture was not encoded (result " + std::to_string(length) + ")");
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+  return std::vector<uint8_t>(out.get(), out.get() + length);
 }
 
 }  // namespace tools

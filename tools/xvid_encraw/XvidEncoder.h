@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tools {
@@ -20,7 +22,7 @@ struct IntraPictureSettings {
 // xvid's elementary stream: visual object sequence, visual object, video
 // object layer and the plane. Throws std::runtime_error when the encoder
 // refuses the settings or produces nothing.
-std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& settings, const std::vector<uint8_t>& i420);
+std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& settings, std::span<const uint8_t> i420);
 
 // Bytes one I420 frame of this size takes.
 std::size_t I420FrameSize(int width, int height);
