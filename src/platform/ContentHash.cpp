@@ -35,10 +35,6 @@ uint32_t Read32(const uint8_t* p) {
 uint64_t Round(uint64_t acc, uint64_t lane) { return Rotl(acc + lane * kP2, 31) * kP1; }
 uint64_t Merge(uint64_t acc, uint64_t v) { return (acc ^ Round(0, v)) * kP1 + kP4; }
 
-}  // namespace
-
-namespace {
-
 void InitLanes(uint64_t (&v)[4]) {
   v[0] = kP1 + kP2;
   v[1] = kP2;

@@ -30,12 +30,7 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path)
   }
 }
 
-namespace {
-
-// Opened without waiting: a FIFO would otherwise block the open until a
-// writer comes. Only a regular file is read at all; a device such as
-// /dev/zero never ends and a FIFO may never deliver.
-UniqueFd OpenRegular(const std::string& path, struct stat& st) {
+UniqueFd OpenRegularFile(const std::string& path, struct stat& st) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot open", errno);
   if (::fstat(fd.get(), &st) != 0) throw SystemIoError(path, std::nullopt, "cannot stat", errno);
@@ -43,8 +38,6 @@ UniqueFd OpenRegular(const std::string& path, struct stat& st) {
   if (!S_ISREG(st.st_mode)) throw IoError(path, std::nullopt, "is not a regular file (a device, a FIFO or a socket)");
   return fd;
 }
-
-}  // namespace
 
 // A large buffer is asked for in huge pages before it is first touched: one
 // page fault per 4 KiB of a firmware file costs more than reading it (many
@@ -64,7 +57,7 @@ std::vector<uint8_t> FileBuffer(size_t n) {
 
 uint64_t HashWholeFile(const std::string& path) {
   struct stat st {};
-  UniqueFd fd = OpenRegular(path, st);
+  UniqueFd fd = OpenRegularFile(path, st);
   std::vector<uint8_t> buffer(size_t{1} << 20);
   ContentHasher hasher;
   int64_t done = 0;
@@ -83,7 +76,7 @@ uint64_t HashWholeFile(const std::string& path) {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, ContentHasher* hasher) {
   struct stat st {};
-  UniqueFd fd = OpenRegular(path, st);
+  UniqueFd fd = OpenRegularFile(path, st);
   // Read straight into the buffer that is returned: one copy of the bytes,
   // not two. A file that grew meanwhile is read on to its new end.
   std::vector<uint8_t> bytes = FileBuffer(static_cast<size_t>(st.st_size));

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/ContentHash.h"
 #include "platform/FileIdentity.h"
 
@@ -41,6 +43,12 @@ class UniqueFd {
 // Writes every byte, going on after short writes and interruptions. Throws
 // IoError naming `path` and the offset reached when a write fails.
 void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path);
+
+// Opens a file for reading when it is a regular one, and gives its status in
+// `st`. Opened without waiting: a FIFO would otherwise block the open until
+// a writer comes. Anything but a regular file is refused (IoError naming
+// it): a device such as /dev/zero never ends and a FIFO may never deliver.
+UniqueFd OpenRegularFile(const std::string& path, struct stat& st);
 
 // Reads a whole regular file into memory. Throws IoError naming the file when
 // it cannot be opened or read, or is not a regular file (checked before a

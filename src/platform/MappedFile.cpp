@@ -1,13 +1,11 @@
 #include "platform/MappedFile.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 
 #include "platform/FileIo.h"
@@ -59,12 +57,8 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::string& path) {
   static bool handler = false;
   std::call_once(once, [] { handler = InstallHandler(); });
 
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot open", errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw SystemIoError(path, std::nullopt, "cannot stat", errno);
-  if (S_ISDIR(st.st_mode)) throw IoError(path, std::nullopt, "is a directory, not a file");
-  if (!S_ISREG(st.st_mode)) throw IoError(path, std::nullopt, "is not a regular file (a device, a FIFO or a socket)");
+  const UniqueFd fd = OpenRegularFile(path, st);
   if (!handler || st.st_size <= 0 || g_begin.load() != 0) return nullptr;
 
   const size_t size = static_cast<size_t>(st.st_size);

@@ -153,8 +153,6 @@ bool Reap(const Running& child, StageResult& result) {
   return true;
 }
 
-// Ends the children still running: SIGTERM to each one's process group,
-// SIGKILL to those still there after the grace. Returns once all are reaped.
 // Collects every child that has ended and drops it from `running`.
 void ReapEnded(std::vector<Running>& running, std::vector<StageResult>& results) {
   for (size_t k = running.size(); k-- > 0;) {
@@ -162,6 +160,8 @@ void ReapEnded(std::vector<Running>& running, std::vector<StageResult>& results)
   }
 }
 
+// Ends the children still running: SIGTERM to each one's process group,
+// SIGKILL to those still there after the grace. Returns once all are reaped.
 void EndAll(std::vector<Running>& running, std::vector<StageResult>& results) {
   for (const Running& child : running) ::kill(-child.pid, SIGTERM);
   const auto kill_at = std::chrono::steady_clock::now() + kGrace;
