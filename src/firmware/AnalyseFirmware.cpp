@@ -3,7 +3,6 @@
 #include "firmware/LoadFirmware.h"
 #include "firmware/PictureSearch.h"
 #include "firmware/UnoccupiedSpace.h"
-#include "platform/IoError.h"
 
 namespace mirvane {
 
@@ -12,7 +11,7 @@ FirmwareImage AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, 
   FirmwareImage image = LoadFirmware(state, listener, files, path, work_dir, hash_content);
   FindUnoccupiedSpace(state, listener, image);
   SearchPictures(state, listener, image);
-  if (image.Shortened()) throw IoError(path, std::nullopt, "changed while it was read; open it again");
+  image.CheckNotShortened();
   return image;
 }
 

@@ -12,6 +12,10 @@ std::string FirmwareFormatError::PlainReason() const {
   return "its contents point outside the file";
 }
 
+IoError ChangedWhileRead(const std::string& file) {
+  return IoError(file, std::nullopt, "changed while it was read; open it again");
+}
+
 void FirmwareImage::Fail(int64_t offset) const {
   if (offset < 0) throw FirmwareFormatError(file_, offset, "read before the start of the file", size());
   throw FirmwareFormatError(file_, std::max(offset, size()), "read past the end of the file", size());

@@ -25,6 +25,9 @@ class FirmwareFormatError : public IoError {
   int64_t file_size_;
 };
 
+// The error of a firmware file that changed while it was read.
+IoError ChangedWhileRead(const std::string& file);
+
 // The normalised firmware bytes held in memory, read with the same failures
 // as reading the file byte by byte: a read that would pass the end of the file
 // (or start before it) throws FirmwareFormatError at the first byte that
@@ -50,6 +53,10 @@ class FirmwareImage {
   // The mapped file was shortened while it was read: nothing read from it
   // may be trusted.
   bool Shortened() const { return mapped_ && mapped_->shortened(); }
+  // Throws ChangedWhileRead when it was.
+  void CheckNotShortened() const {
+    if (Shortened()) throw ChangedWhileRead(file_);
+  }
 
   // Throws unless the n bytes from offset lie inside the file.
   void Need(int64_t offset, int64_t n) const {

@@ -64,7 +64,7 @@ FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Fil
   }
   const int64_t size = mapped ? static_cast<int64_t>(mapped->bytes().size()) : static_cast<int64_t>(bytes.size());
   if ((status && size != status->identity.size) || (mapped && mapped->shortened()))
-    throw IoError(path, std::nullopt, "changed while it was read; open it again");
+    throw ChangedWhileRead(path);
   if (status) {
     state.Identity = status->identity;
     state.Identity.content_hash = content_hash;
@@ -92,9 +92,8 @@ FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Fil
   files.Remove(copy_path);
   if (image.size() % 2 != 0) image.Need(image.size() - 1, 2);
   // The one copy a byte-swapped dump needs: its normalised bytes.
-  std::vector<uint8_t> normalised = image.mapped() ? SwappedCopy(image.bytes()) : std::move(image).TakeBytes();
-  if (!image.mapped()) SwapBytePairs(normalised);
-  if (image.Shortened()) throw IoError(path, std::nullopt, "changed while it was read; open it again");
+  std::vector<uint8_t> normalised = SwappedCopy(image.bytes());
+  image.CheckNotShortened();
   files.Write(copy_path, normalised);
   listener.Log("Preparing done!");
   return FirmwareImage(path, std::move(normalised));
