@@ -12,6 +12,12 @@
 namespace mirvane {
 namespace {
 
+IoError NotTheAnalysedFile(const std::string& path) {
+  return IoError(path, std::nullopt,
+                 "is no longer the file that was analysed (it was changed or replaced since); nothing was "
+                 "written: open it again");
+}
+
 // The firmware file's bytes, after checking that it is the file analysed:
 // a replacement lays its stream out by the analysis' offsets, and on any other
 // content they would land on something else.
@@ -21,9 +27,7 @@ std::vector<uint8_t> ReadAnalysedFirmware(const FirmwareState& state, const std:
   FileIdentity now = before ? before->identity : FileIdentity{};
   std::vector<uint8_t> bytes = files.ReadHashed(path, now.content_hash);
   if (!before || now != state.Identity || static_cast<int64_t>(bytes.size()) != now.size)
-    throw IoError(path, std::nullopt,
-                  "is no longer the file that was analysed (it was changed or replaced since); nothing was "
-                  "written: open it again");
+    throw NotTheAnalysedFile(path);
   status = *before;
   return bytes;
 }
@@ -37,9 +41,7 @@ void CheckAnalysedFirmware(const FirmwareState& state, const std::string& path, 
   if (before && now.size == state.Identity.size && now.modified_ns == state.Identity.modified_ns)
     now.content_hash = files.HashOf(path);
   if (!before || now != state.Identity)
-    throw IoError(path, std::nullopt,
-                  "is no longer the file that was analysed (it was changed or replaced since); nothing was "
-                  "written: open it again");
+    throw NotTheAnalysedFile(path);
   status = *before;
 }
 
