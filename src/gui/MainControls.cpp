@@ -170,30 +170,49 @@ QSize BuildGrid(MainControls& controls, QWidget* parent) {
           frame + header_height + kGridStartRows * row_height};
 }
 
-QGroupBox* BuildColorGroup(MainControls& c, QWidget* form) {
-  auto* group = Named(new QGroupBox(QStringLiteral("Color control"), form), "ColorGroup");
+// One option of a group: a radio button or a check box, at its place in
+// the group's grid.
+struct OptionPlace {
+  Choice choice;
+  bool check_box;
+  const char* name;
+  const char* caption;
+  int row, column;
+};
+
+// A group of options, disabled until a JPEG is chosen, with `checked` on.
+QGroupBox* BuildOptionGroup(MainControls& c, QWidget* form, const char* title, const char* name,
+                            std::initializer_list<OptionPlace> options, Choice checked) {
+  auto* group = Named(new QGroupBox(QString::fromLatin1(title), form), name);
   auto* layout = new QGridLayout(group);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::Color24Bit, "Color24BitButton", "24-bit color"), 0, 0);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::Color256, "Color256Button", "256 colors"), 1, 0);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::Color16, "Color16Button", "16 colors"), 2, 0);
-  layout->addWidget(Option<QCheckBox>(c, group, Choice::Greyscale, "GreyscaleCheckBox", "Greyscale"), 0, 1);
-  c.choices[Choice::Color24Bit]->setChecked(true);
+  for (const OptionPlace& o : options) {
+    QAbstractButton* button = o.check_box ? static_cast<QAbstractButton*>(Option<QCheckBox>(c, group, o.choice, o.name, o.caption))
+                                          : Option<QRadioButton>(c, group, o.choice, o.name, o.caption);
+    layout->addWidget(button, o.row, o.column);
+  }
+  c.choices[checked]->setChecked(true);
   group->setEnabled(false);
   return group;
 }
 
+QGroupBox* BuildColorGroup(MainControls& c, QWidget* form) {
+  return BuildOptionGroup(c, form, "Color control", "ColorGroup",
+                          {{Choice::Color24Bit, false, "Color24BitButton", "24-bit color", 0, 0},
+                           {Choice::Color256, false, "Color256Button", "256 colors", 1, 0},
+                           {Choice::Color16, false, "Color16Button", "16 colors", 2, 0},
+                           {Choice::Greyscale, true, "GreyscaleCheckBox", "Greyscale", 0, 1}},
+                          Choice::Color24Bit);
+}
+
 QGroupBox* BuildOrientationGroup(MainControls& c, QWidget* form) {
-  auto* group = Named(new QGroupBox(QStringLiteral("Orientation"), form), "OrientationGroup");
-  auto* layout = new QGridLayout(group);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::NoRotate, "NoRotateButton", "no rotate"), 0, 0);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::Rotate90, "Rotate90Button", "Rotate 90"), 1, 0);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::Rotate180, "Rotate180Button", "Rotate 180"), 2, 0);
-  layout->addWidget(Option<QRadioButton>(c, group, Choice::Rotate270, "Rotate270Button", "Rotate 270"), 0, 1);
-  layout->addWidget(Option<QCheckBox>(c, group, Choice::HMirror, "HMirrorCheckBox", "H. mirroring"), 1, 1);
-  layout->addWidget(Option<QCheckBox>(c, group, Choice::VMirror, "VMirrorCheckBox", "V. mirroring"), 2, 1);
-  c.choices[Choice::NoRotate]->setChecked(true);
-  group->setEnabled(false);
-  return group;
+  return BuildOptionGroup(c, form, "Orientation", "OrientationGroup",
+                          {{Choice::NoRotate, false, "NoRotateButton", "no rotate", 0, 0},
+                           {Choice::Rotate90, false, "Rotate90Button", "Rotate 90", 1, 0},
+                           {Choice::Rotate180, false, "Rotate180Button", "Rotate 180", 2, 0},
+                           {Choice::Rotate270, false, "Rotate270Button", "Rotate 270", 0, 1},
+                           {Choice::HMirror, true, "HMirrorCheckBox", "H. mirroring", 1, 1},
+                           {Choice::VMirror, true, "VMirrorCheckBox", "V. mirroring", 2, 1}},
+                          Choice::NoRotate);
 }
 
 // The log shows fixed-format lines (addresses, sizes, separator lines): one
