@@ -7,6 +7,7 @@
 
 #include "commands/ChooseReplacement.h"
 #include "commands/ReplacePicture.h"
+#include "replace/Backup.h"
 #include "firmware/AnalyseFirmware.h"
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
@@ -73,10 +74,11 @@ void BM_Replace(benchmark::State& st) {
     // The restored file is another file with the same bytes: it is the one
     // analysed. Its original is made again each time, as on a first replacement.
     session.firmware = analysed;
-    session.analysed_bytes = analysed_bytes;
+    session.analysed.HoldBytes(analysed_bytes);
     session.firmware.Identity = disk.Status(firmware)->identity;
     session.firmware.Identity.content_hash = analysed.Identity.content_hash;
-    disk.Remove(firmware + ".orig");
+    disk.Remove(BackupName(firmware));
+    disk.Remove(BackupRecordName(BackupName(firmware)));
     window.log.clear();
     st.ResumeTiming();
     if (ReplacePicture(session, window) != ReplaceOutcome::Replaced) st.SkipWithError("not replaced");

@@ -12,6 +12,9 @@ enum ExitStatus {
   kExitDone = 0,      // the command completed
   kExitNoResult = 1,  // declined, a validation or conversion failure, a cancelled choice
   kExitUsage = 2,
+  // written as asked (--force), but the new analysis does not find the
+  // picture as written
+  kExitWrittenUnfound = 3,
   kExitIoError = 4,   // a file could not be read or written (also any unexpected failure)
   kExitSignal = 128,  // + N: ended by stop signal N (work files removed, firmware untouched)
 };

@@ -27,8 +27,7 @@ Command AddExtractCommand(CLI::App& app, GlobalOptions& global) {
             cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
-            cli.window().AnswerDialog(Dialog::SaveVideo, o->output);
-            SavePictureStream(cli.session(), cli.window());
+            WritePictureStream(cli.session(), cli.window(), o->output);
             return static_cast<int>(kExitDone);
           }};
 }

@@ -51,9 +51,9 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_flag("--move", o->move, "Answer Yes when offered to move the picture into unoccupied flash");
   sub->add_flag("--no-spare", o->no_spare, "Do not use the spare space behind the picture");
   sub->add_flag("--force", o->force,
-                "Write a stream longer than the room, or of another size or frame rate than the picture (may be "
-                "harmful)");
-  sub->add_flag("--no-backup", o->no_backup, "Do not keep the original firmware as FIRMWARE.orig");
+                "Write a stream longer than the room, of another size or frame rate than the picture, or one the "
+                "analysis would not find as written (may be harmful)");
+  sub->add_flag("--no-backup", o->no_backup, "Do not keep the original firmware beside it (FIRMWARE.orig)");
   sub->add_option("--colors", o->colors, "Colour depth of the conversion")->check(CLI::IsMember({24, 256, 16}));
   sub->add_flag("--greyscale", o->greyscale, "Convert to grey");
   sub->add_option("--rotate", o->rotate, "Rotation in degrees")->check(CLI::IsMember({0, 90, 180, 270}));
@@ -77,9 +77,18 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             window.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
             window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
+            window.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
             const ReplaceOutcome outcome = ReplacePicture(session, window);
-            global.firmware_written = outcome == ReplaceOutcome::Replaced;
-            return static_cast<int>(outcome == ReplaceOutcome::Replaced ? kExitDone : kExitNoResult);
+            global.firmware_written = outcome != ReplaceOutcome::NoResult;
+            switch (outcome) {
+              case ReplaceOutcome::Replaced:
+                return static_cast<int>(kExitDone);
+              case ReplaceOutcome::WrittenUnfound:
+                return static_cast<int>(kExitWrittenUnfound);
+              case ReplaceOutcome::NoResult:
+                break;
+            }
+            return static_cast<int>(kExitNoResult);
           }};
 }
 

@@ -18,7 +18,7 @@ Command AddTgaCommand(CLI::App& app, GlobalOptions& global) {
   CLI::App* sub = app.add_subcommand("tga", "Save a picture, MPEG-2 or MPEG-4, as a TGA picture (BASE.tga)");
   sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
   sub->add_option("--picture", o->picture, "Grid row of the picture (from 1)")->required();
-  sub->add_option("--output", o->output, "The picture's name; the decoder appends \".tga\"")->required();
+  sub->add_option("--output", o->output, "The picture's name; \".tga\" is appended")->required();
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
   AddTimeoutOption(*sub, global);
 
@@ -27,9 +27,8 @@ Command AddTgaCommand(CLI::App& app, GlobalOptions& global) {
             cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
-            cli.window().AnswerDialog(Dialog::SaveTga, o->output);
-            return static_cast<int>(SavePictureAsTga(cli.session(), cli.window()) ? kExitDone
-                                                                                           : kExitNoResult);
+            return static_cast<int>(WritePictureTga(cli.session(), cli.window(), o->output) ? kExitDone
+                                                                                             : kExitNoResult);
           }};
 }
 

@@ -12,7 +12,11 @@ void ChooseReplacement(Session& session, Window& window) {
   const std::optional<std::string> path =
       window.ShowOpenDialog(Dialog::OpenImage, mpeg2 ? kMpeg2ImageFilter : kMpeg4ImageFilter);
   if (!path) return;
-  CheckSourceFile(session.files, *path, session.firmware.Identity.size);
+  if (const std::optional<std::string> refused = CheckSourceFile(session.files, *path, session.firmware.Identity.size)) {
+    window.ShowMessage(*refused, "ERROR!", MessageIcon::Error);
+    window.Log("ERROR! " + *refused);
+    return;
+  }
 
   const std::string extension = AsciiUpper(Extension(*path));
   ReplacementSource source{*path};

@@ -17,13 +17,19 @@ class UncancelledPresenter : public AnalysisPresenter {
 
 }  // namespace
 
-std::vector<std::string> FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written,
-                                               int64_t length) {
+FollowedPicture FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written, int64_t length,
+                                      bool checked) {
   const std::string path = session.firmware.FirmwarePath;
   UncancelledPresenter presenter(window);
   AnalyseIntoSession(session, window, presenter, path);
 
   const FirmwareState& state = session.firmware;
+  // The check before the commit analysed these very bytes and did not find
+  // the picture as written: the same analysis of the file cannot either.
+  if (!checked)
+    return {{"Written as asked, but the analysis does not find the picture there as written: the player may not "
+             "find it either"},
+            false};
   for (int k = 0; k < state.PictureCount; ++k) {
     const PictureRecord& record = state.Pictures[static_cast<size_t>(k)];
     if (record.StreamStart != written.StreamStart) continue;
@@ -33,20 +39,20 @@ std::vector<std::string> FollowReplacedPicture(Session& session, Window& window,
                         ", but the analysis finds a picture up to 0x" + Hex8(record.StreamEnd));
     session.selected = k;
     window.SelectGridRow(k + 1);
-    return {"Analysed again: the new picture is picture " + std::to_string(k + 1) + ", at 0x" + Hex8(written.StreamStart) + " (" +
+    return {{"Analysed again: the new picture is picture " + std::to_string(k + 1) + ", at 0x" + Hex8(written.StreamStart) + " (" +
                 std::to_string(length) + " bytes), as written.",
             record.RefRecordAddr != 0
                 ? "The firmware's pointer to it was found at 0x" + Hex8(record.RefRecordAddr) + "."
-                : "The firmware's pointer to it was not found."};
+                : "The firmware's pointer to it was not found."}};
   }
   // The picture table holds so many pictures: one written behind the last
   // of a full table is never reached by the search, so it cannot be checked.
   if (state.PictureCount == kPictureTableSize &&
       written.StreamStart > state.Pictures[kPictureTableSize - 1].StreamStart) {
-    return {"Analysed again: the new picture, at 0x" + Hex8(written.StreamStart) + " (" + std::to_string(length) +
+    return {{"Analysed again: the new picture, at 0x" + Hex8(written.StreamStart) + " (" + std::to_string(length) +
                 " bytes), lies behind the " + std::to_string(kPictureTableSize) +
                 " pictures the analysis lists; it could not be checked there.",
-            "The list still shows the old copy of the picture, which the firmware no longer points to."};
+            "The list still shows the old copy of the picture, which the firmware no longer points to."}};
   }
   throw IoError(path, written.StreamStart,
                 "the new picture was written here, but the analysis does not find it again");

@@ -16,13 +16,19 @@ namespace mirvane {
 // selection to the replaced picture, where it was written. This analysis is
 // not cancelled: the file is already written.
 //
-// Returns the lines that tell where the picture now lies and whether the
-// firmware's pointer to it was found. An IoError when the analysis does not
-// find a picture from written.StreamStart to written.StreamEnd: the file
-// holds something else than what was written. A picture moved behind the
-// last of a full picture table is out of the analysis' reach: the lines say
-// so, and the selection stays.
-std::vector<std::string> FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written,
-                                               int64_t length);
+// The lines tell where the picture now lies and whether the firmware's
+// pointer to it was found. When the analysis does not find a picture from
+// written.StreamStart to written.StreamEnd: for a write that was checked
+// before its commit (`checked`), an IoError, since the file then holds
+// something else than what was written; for one the user had written
+// although the check said it would not be found, found is false and the one
+// line says so. A picture moved behind the last of a full picture table is
+// out of the analysis' reach: the lines say so, and the selection stays.
+struct FollowedPicture {
+  std::vector<std::string> lines;
+  bool found = true;
+};
+FollowedPicture FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written, int64_t length,
+                                      bool checked);
 
 }  // namespace mirvane

@@ -9,11 +9,11 @@
 namespace mirvane {
 
 void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& listener, const std::string& path) {
-  session.analysed_bytes.clear();
+  session.analysed.ForgetBytes();
   try {
-    session.analysed_bytes =
+    session.analysed.HoldBytes(
         AnalyseFirmware(session.firmware, listener, session.files, path, session.work_dir, session.may_replace)
-            .TakeBytes();
+            .TakeBytes());
   } catch (const FirmwareFormatError& e) {
     ForgetAnalysis(session, window);
     throw e.WithSummary(BaseName(path) + " does not look like a DVD-player firmware: " + e.PlainReason() + ".");

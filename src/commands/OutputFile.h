@@ -8,8 +8,14 @@ namespace mirvane {
 
 // An export writes a file of its own: `output` must not be a directory, nor
 // the firmware file `firmware` itself under any name (same device and inode:
-// a link or another spelling of its path), which the export would overwrite
-// with one picture. Throws IoError naming `output` otherwise.
+// a link or another spelling of its path), nor one of the firmware's backups
+// or their records (by name or by file), all of which the export would
+// overwrite with one picture. Throws IoError naming `output` otherwise.
 void CheckOutputFile(Files& files, const std::string& output, const std::string& firmware);
+
+// Checks `output` as above, then writes the bytes to it whole or not at all
+// (Files::WriteOutput).
+void WriteOutputFile(Files& files, const std::string& output, const std::string& firmware,
+                     const std::vector<uint8_t>& bytes);
 
 }  // namespace mirvane

@@ -20,7 +20,7 @@ void ForgetAnalysis(Session& session, Window& window) {
   const std::string path = session.firmware.FirmwarePath;
   session.firmware = FirmwareState{};
   session.firmware.FirmwarePath = path;
-  session.analysed_bytes.clear();
+  session.analysed.ForgetBytes();
   session.selected = 0;
   window.SetGridRowCount(2);
   for (int column = 0; column < kGridColumns; ++column) window.SetGridCell(column, 1, "");

@@ -15,6 +15,10 @@ QuestionText TextOf(Question question) {
       return {"This videostream size or frame rate differs from the original!\rThe player may show it wrongly or "
               "not at all. Do You want to proceed?",
               "Confirmation"};
+    case Question::WriteUnfoundPicture:
+      return {"The analysis would not find the new picture where it would be written.\rThe player may not find it "
+              "either. Do you want to write it anyway?",
+              "Confirmation"};
   }
   return {"", ""};
 }

@@ -9,7 +9,12 @@ enum class Question {
   MoveIntoFreeSpace,         // "Move picture?"
   ReplaceWithLongerStream,   // "Confirmation": the stream exceeds the room
   ReplaceWithOtherFormat,    // "Confirmation": the stream's size or frame rate is not the picture's
+  WriteUnfoundPicture,       // "Confirmation": the analysis would not find the picture as written
 };
+
+// The answer to a question that can also be backed out of (Cancel, Escape,
+// the box's close button).
+enum class Answer { Yes, No, Cancel };
 
 struct QuestionText {
   const char* text;  // lines broken by "\r"

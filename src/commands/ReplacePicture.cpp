@@ -9,6 +9,8 @@
 #include "convert/CheckCustomStream.h"
 #include "convert/JpegConversion.h"
 #include "convert/StreamValidation.h"
+#include "convert/ZeroStuffing.h"
+#include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
@@ -21,9 +23,17 @@
 namespace mirvane {
 namespace {
 
+// "The original firmware is kept as X" as the end of a sentence.
+std::string Lowercased(std::string line) {
+  if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') line[0] = static_cast<char>(line[0] - 'A' + 'a');
+  return line;
+}
+
 // The stream's bytes, which must still be those that were measured and
 // checked: nothing but a complete stream of the picture's kind is written.
-std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKind kind) {
+// An MPEG-2 stream loses its zero-byte stuffing, which the analysis would
+// take for the gaps of a fragmented picture.
+std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKind kind, Window& window) {
   std::vector<uint8_t> bytes = files.Read(stream.Path);
   if (bytes.size() != static_cast<size_t>(stream.Start) + static_cast<size_t>(stream.Length))
     throw IoError(stream.Path, std::nullopt, "the file changed after it was checked");
@@ -31,6 +41,10 @@ std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKin
   const StreamValidation valid = ValidateStream(bytes, kind);
   if (!valid.facts)
     throw IoError(stream.Path, stream.Start, "the file changed after it was checked: " + valid.problem);
+  if (kind == StreamKind::Mpeg2)
+    if (const size_t dropped = DropZeroStuffing(bytes))
+      window.Log(std::to_string(dropped) + " bytes of zero stuffing were left out of the stream (they do not change "
+                 "the picture).");
   return bytes;
 }
 
@@ -80,15 +94,10 @@ std::optional<NewStream> CheckSource(const Session& session, Window& window, con
 // question. Nothing when the write would pass the end of the file: such a
 // stream is refused, since cut off at the end it would be a broken picture
 // and the file must keep its length.
-std::optional<std::string> InTheWay(const Session& session, const ReplacementTargets& targets, Placement placement,
+std::optional<std::string> InTheWay(Session& session, Placement placement,
                                     int32_t room, int64_t length, Window& window) {
-  // The records of the pictures are read in normalised byte order: from the
-  // bytes the session holds, else from the file.
-  std::vector<uint8_t> read;
-  if (session.analysed_bytes.empty())
-    read = session.files.Read(targets.working_copy.empty() ? targets.firmware : targets.working_copy);
-  const std::span<const uint8_t> firmware = session.analysed_bytes.empty() ? read : session.analysed_bytes;
-  const Overrun overrun = FindOverrun(session.firmware, session.selected, placement, room, length, firmware);
+  const Overrun overrun = FindOverrun(session.firmware, session.selected, placement, room, length,
+                                      session.analysed.CheckedBytes(session.files));
   if (overrun.past_file > 0) {
     const std::string error = "The new stream does not fit into the firmware file: it would end " +
                               std::to_string(overrun.past_file) +
@@ -113,13 +122,22 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   const std::unique_ptr<FileLock> lock = files.Lock(targets.firmware);
   // What an earlier replacement killed half-way left beside the file.
   files.RemoveLeftovers(targets.firmware);
-  CheckSourceFile(files, session.source.Path, firmware.Identity.size);
+  if (const std::optional<std::string> refused = CheckSourceFile(files, session.source.Path, firmware.Identity.size)) {
+    window.ShowMessage(*refused + " Nothing was written.", "ERROR!", MessageIcon::Error);
+    window.Log("ERROR! " + *refused + " Nothing was written.");
+    return ReplaceOutcome::NoResult;
+  }
 
   Placement placement = Placement::InPlace;
   int32_t room = RoomInPlace(picture, session.options.use_spare);
-  if (CanMove(firmware, picture) && window.Ask(Question::MoveIntoFreeSpace)) {
-    placement = Placement::Moved;
-    room = MovedRoom(picture, firmware.FreeSpaceSize);
+  if (CanMove(firmware, picture)) {
+    const Answer answer = window.AskOrCancel(Question::MoveIntoFreeSpace);
+    // Backing out of the question is not a choice of where to write.
+    if (answer == Answer::Cancel) throw Cancelled();
+    if (answer == Answer::Yes) {
+      placement = Placement::Moved;
+      room = MovedRoom(picture, firmware.FreeSpaceSize);
+    }
   }
 
   const bool jpeg = session.source.Kind == ReplacementSource::SourceKind::JpegPicture;
@@ -129,27 +147,48 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   // A converted picture was aimed at the room and always fits it.
   if (source->Length > room) {
     window.Log("This video larger then free space in the flash...");
-    const std::optional<std::string> in_the_way = InTheWay(session, targets, placement, room, source->Length, window);
+    const std::optional<std::string> in_the_way = InTheWay(session, placement, room, source->Length, window);
     if (!in_the_way) return ReplaceOutcome::NoResult;
     if (!window.Ask(Question::ReplaceWithLongerStream, *in_the_way)) return ReplaceOutcome::NoResult;
     window.Log("Continue to replace on you own risk!");
   }
 
   window.Log("Replacing the picture...");
-  const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind);
-  ReplacementDone done = ApplyReplacement(firmware, picture, placement, stream, targets, session.options.keep_backup,
-                                          files, std::move(session.analysed_bytes));
+  const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind, window);
+  const WriteUnfound write_unfound = [&window](const std::string& problem) {
+    return window.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");
+  };
+  std::optional<ReplacementDone> applied;
+  try {
+    applied = ApplyReplacement(session.analysed, picture, placement, stream, targets, session.options.keep_backup,
+                               files, write_unfound);
+  } catch (const NotWritten& e) {
+    const std::string error = std::string(placement == Placement::Moved
+                                              ? "The analysis would not find the moved picture there; replace it in place"
+                                              : "The analysis would not find the new picture as written") +
+                              " (" + e.what() + "). Nothing was written.";
+    window.ShowMessage(error, "ERROR!", MessageIcon::Error);
+    window.Log("ERROR! " + error);
+    return ReplaceOutcome::NoResult;
+  }
+  ReplacementDone& done = *applied;
 
   for (const std::string& line : done.log) window.Log(line);
   window.Log("All operations completed successfully!");
-  const std::vector<std::string> where =
-      FollowReplacedPicture(session, window, done.written, static_cast<int64_t>(stream.size()));
+  const FollowedPicture where = FollowReplacedPicture(session, window, done.written,
+                                                      static_cast<int64_t>(stream.size()), done.found_as_written);
   // The next replacement may start from the bytes committed, when the new
   // analysis read those very bytes from the file.
-  if (session.analysed_bytes.empty() && session.firmware.Identity.content_hash == done.identity.content_hash)
-    session.analysed_bytes = std::move(done.bytes);
-  for (const std::string& line : where) window.Log(line);
-  window.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.at(0) + "\r" + where.at(1),
+  if (!session.analysed.HoldsBytes() && session.firmware.Identity.content_hash == done.identity.content_hash)
+    session.analysed.HoldBytes(std::move(done.bytes));
+  for (const std::string& line : where.lines) window.Log(line);
+  if (!where.found) {
+    const std::string told = where.lines.at(0) + (done.backup.empty() ? "." : "; " + Lowercased(done.backup) + ".");
+    window.ShowMessage(told, "Warning!", MessageIcon::Error);
+    return ReplaceOutcome::WrittenUnfound;
+  }
+  window.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.lines.at(0) + "\r" +
+                         where.lines.at(1) + (done.backup.empty() ? "" : "\r" + done.backup + "."),
                      "Completed!", MessageIcon::Information);
   return ReplaceOutcome::Replaced;
 }

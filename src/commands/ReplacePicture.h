@@ -8,6 +8,9 @@ namespace mirvane {
 enum class ReplaceOutcome {
   Replaced,  // the new picture is in the firmware file
   NoResult,  // declined, or the source was refused: every file is as it was
+  // Written as the user asked, although the analysis does not find the
+  // picture there as written (the player may not either).
+  WrittenUnfound,
 };
 
 // "Replace Image": replaces the selected picture with the chosen source.

@@ -3,49 +3,64 @@
 #include <optional>
 
 #include "commands/OutputFile.h"
+#include "commands/SelectedStream.h"
 #include "export/ExportName.h"
-#include "export/StreamExtraction.h"
 #include "export/TgaDecoder.h"
-#include "platform/Cancellation.h"
 #include "platform/Paths.h"
 #include "platform/RemovedAtEnd.h"
 #include "platform/WorkDir.h"
 
 namespace mirvane {
+namespace {
 
-bool SavePictureAsTga(const Session& session, Window& window) {
-  const FirmwareState& state = session.firmware;
-  const PictureRecord& picture = session.Selected();
-  Files& files = session.files;
-  const std::string stream = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
-  RemovedAtEnd working_file(files, {stream});
-  const FirmwareImage firmware(state.FirmwarePath, files.Read(state.FirmwarePath));
-  files.Write(stream, ExtractStream(picture, state.ByteSwapped, firmware));
-
-  const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
-                                          ExportBaseName(state.FirmwareName, session.selected + 1));
-  if (!path) return false;
-  // The decoder leaves an existing file alone when it cannot decode, so only
-  // a file that changed is a picture written now.
-  const std::string tga = *path + ".tga";
-  CheckOutputFile(files, *path, state.FirmwarePath);
-  CheckOutputFile(files, tga, state.FirmwarePath);
-  const std::optional<FileStatus> before = files.Status(tga);
-  try {
-    DecodeToTga(session.runner, window, picture.Kind, stream, *path);
-  } catch (const Cancelled&) {
-    // A picture the decoder began is not a picture: it goes.
-    const std::optional<FileStatus> now = files.Status(tga);
-    if (now && (!before || before->identity != now->identity)) files.Remove(tga);
-    throw;
+// The selected picture's stream extracted into the work directory for its
+// decoder, and the picture the decoder makes of it there; both go with the
+// object, whichever way the command ends.
+class DecoderFiles {
+ public:
+  explicit DecoderFiles(Session& session)
+      : stream(JoinPath(session.work_dir, DecoderInputName(session.Selected().Kind))),
+        tga(JoinPath(session.work_dir, work_file::kTgaTga)),
+        removed_(session.files, {stream, tga}) {
+    // A picture left by an earlier View must not pass for this one's when
+    // the decoder writes nothing.
+    session.files.Remove(tga);
+    session.files.Write(stream, ExtractSelectedStream(session));
   }
-  const std::optional<FileStatus> after = files.Status(tga);
-  if (!after || (before && before->identity == after->identity)) {
+  const std::string stream;
+  const std::string tga;
+
+ private:
+  RemovedAtEnd removed_;
+};
+
+bool DecodeAndSave(Session& session, Window& window, const DecoderFiles& work, const std::string& output) {
+  Files& files = session.files;
+  CheckOutputFile(files, output, session.firmware.FirmwarePath);
+  DecodeToTga(session.runner, window, session.Selected().Kind, work.stream, JoinPath(session.work_dir, work_file::kTga));
+  if (!files.Status(work.tga)) {
     window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);
     return false;
   }
+  WriteOutputFile(files, output, session.firmware.FirmwarePath, files.Read(work.tga));
   window.Log("Original TGA picture #" + std::to_string(session.selected + 1) + " saved.");
   return true;
+}
+
+}  // namespace
+
+bool SavePictureAsTga(Session& session, Window& window) {
+  const DecoderFiles work(session);
+  const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
+                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
+  if (!path) return false;
+  return DecodeAndSave(session, window, work, *path + ".tga");
+}
+
+bool WritePictureTga(Session& session, Window& window, const std::string& base) {
+  CheckOutputFile(session.files, base + ".tga", session.firmware.FirmwarePath);
+  const DecoderFiles work(session);
+  return DecodeAndSave(session, window, work, base + ".tga");
 }
 
 }  // namespace mirvane

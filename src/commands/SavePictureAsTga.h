@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "commands/Session.h"
 #include "commands/Window.h"
 
@@ -8,16 +10,22 @@ namespace mirvane {
 inline constexpr const char* kTgaFilter = "Targa Graph Image file (.tga)|*.tga";
 inline constexpr const char* kTgaSaveError = "Error with saving TGA image!";
 
-// "Save TGA picture" on the selected picture, of either kind. The stream is
-// extracted to "$mpeg.m2v" (MPEG-2) or "$mpeg.m4v" (MPEG-4) before the
-// dialog, which proposes "<base>_<n>" without extension; the kind's decoder
-// writes the confirmed name with ".tga" appended, so a name typed with ".tga"
-// ends in ".tga.tga". Logs "Original TGA picture #n saved." when the decoder
-// wrote the picture, and shows "Error with saving TGA image!" when it did
-// not. The extracted stream is gone when the command ends. Returns true when
-// the picture was saved. A confirmed name that is a directory, or whose
-// ".tga" is a directory or the firmware file itself, is an IoError before the
+// "Save TGA picture" on the selected picture, of either kind: the dialog
+// proposes "<base>_<n>" without extension and the picture is saved to the
+// confirmed name with ".tga" appended (WritePictureTga), so a name typed with
+// ".tga" ends in ".tga.tga". Returns true when the picture was saved.
+bool SavePictureAsTga(Session& session, Window& window);
+
+// Decodes the selected picture (its stream extracted to "$mpeg.m2v" or
+// "$mpeg.m4v", the kind's decoder writing "$tga.tga", all in the work
+// directory) and writes the picture to `base` + ".tga" as every output is
+// written (a temporary file beside it, renamed over it); logs "Original TGA
+// picture #n saved.", or shows "Error with saving TGA image!" and returns
+// false when the decoder made no picture. The work files are gone when the
+// command ends, cancelled or not, and nothing is left beside the output. The
+// firmware must still be the file analysed, and `base` + ".tga" must not be a
+// directory, the firmware file or one of its backups: IoError before the
 // decoder runs.
-bool SavePictureAsTga(const Session& session, Window& window);
+bool WritePictureTga(Session& session, Window& window, const std::string& base);
 
 }  // namespace mirvane

@@ -1,24 +1,34 @@
 #include "commands/SavePictureStream.h"
 
 #include "commands/OutputFile.h"
+#include "commands/SelectedStream.h"
 #include "export/ExportName.h"
-#include "export/StreamExtraction.h"
 
 namespace mirvane {
+namespace {
 
-bool SavePictureStream(const Session& session, Window& window) {
-  const FirmwareState& state = session.firmware;
-  const PictureRecord& picture = session.Selected();
-  const FirmwareImage firmware(state.FirmwarePath, session.files.Read(state.FirmwarePath));
-  const bool mpeg2 = picture.Kind == StreamKind::Mpeg2;
+void SaveStream(Session& session, Window& window, const std::string& output, const std::vector<uint8_t>& stream) {
+  WriteOutputFile(session.files, output, session.firmware.FirmwarePath, stream);
+  window.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
+}
+
+}  // namespace
+
+bool SavePictureStream(Session& session, Window& window) {
+  // Read before the dialog: a firmware that cannot be read asks for no name.
+  const std::vector<uint8_t> stream = ExtractSelectedStream(session);
+  const bool mpeg2 = session.Selected().Kind == StreamKind::Mpeg2;
   const auto path = window.ShowSaveDialog(Dialog::SaveVideo, mpeg2 ? kMpeg2VideoFilter : kMpeg4VideoFilter,
-                                          ExportBaseName(state.FirmwareName, session.selected + 1) +
+                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1) +
                                               (mpeg2 ? ".m2v" : ".m4v"));
   if (!path) return false;
-  CheckOutputFile(session.files, *path, state.FirmwarePath);
-  session.files.Write(*path, ExtractStream(picture, state.ByteSwapped, firmware));
-  window.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
+  SaveStream(session, window, *path, stream);
   return true;
+}
+
+void WritePictureStream(Session& session, Window& window, const std::string& output) {
+  CheckOutputFile(session.files, output, session.firmware.FirmwarePath);
+  SaveStream(session, window, output, ExtractSelectedStream(session));
 }
 
 }  // namespace mirvane

@@ -5,7 +5,7 @@
 
 #include "convert/ConversionCommands.h"
 #include "convert/ReplacementSource.h"
-#include "firmware/FirmwareState.h"
+#include "firmware/AnalysedFirmware.h"
 #include "platform/Files.h"
 #include "platform/PipelineRunner.h"
 
@@ -30,12 +30,10 @@ struct Session {
   PipelineRunner& runner;
   std::string work_dir;
 
-  FirmwareState firmware;
-  // The firmware's bytes (normalised) as the last replacement committed them,
-  // or as Open Firmware holds them as its own (the normalised copy of a
-  // byte-swapped dump), for the next replacement to work from; empty when
-  // there are none (a mapped file is read again under the replacement's lock).
-  std::vector<uint8_t> analysed_bytes;
+  // The analysed firmware and the bytes held of it: every command reads the
+  // firmware through analysed.CheckedBytes. `firmware` is its state.
+  AnalysedFirmware analysed;
+  FirmwareState& firmware = analysed.state;
   int selected = 0;  // index into firmware.Pictures, from 0
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted

@@ -1,6 +1,6 @@
 #include "commands/ViewPicture.h"
 
-#include "export/StreamExtraction.h"
+#include "commands/SelectedStream.h"
 #include "export/TgaDecoder.h"
 #include "export/TgaPreview.h"
 #include "platform/Paths.h"
@@ -9,18 +9,16 @@
 
 namespace mirvane {
 
-void ViewPicture(const Session& session, Window& window) {
-  const FirmwareState& state = session.firmware;
+void ViewPicture(Session& session, Window& window) {
   const PictureRecord& picture = session.Selected();
   Files& files = session.files;
-  const FirmwareImage firmware(state.FirmwarePath, files.Read(state.FirmwarePath));
   const std::string stream = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
   const std::string tga = JoinPath(session.work_dir, work_file::kTgaTga);
   // A picture left by an earlier View must not pass for this one's when the
   // decoder writes nothing.
   files.Remove(tga);
   RemovedAtEnd working_files(files, {stream, tga});
-  files.Write(stream, ExtractStream(picture, state.ByteSwapped, firmware));
+  files.Write(stream, ExtractSelectedStream(session));
   DecodeToTga(session.runner, window, picture.Kind, stream, JoinPath(session.work_dir, work_file::kTga));
 
   if (auto preview = LoadTgaPreview(tga, session.selected + 1))
@@ -29,13 +27,11 @@ void ViewPicture(const Session& session, Window& window) {
     window.ShowMessage(kTgaLoadError, "Error!", MessageIcon::Error);
 }
 
-void OpenInVideoPlayer(const Session& session, Window& window) {
-  const FirmwareState& state = session.firmware;
+void OpenInVideoPlayer(Session& session, Window& window) {
   const PictureRecord& picture = session.Selected();
-  const FirmwareImage firmware(state.FirmwarePath, session.files.Read(state.FirmwarePath));
   const std::string stream =
       JoinPath(session.work_dir, picture.Kind == StreamKind::Mpeg2 ? work_file::kPlayM2v : work_file::kPlayM4v);
-  session.files.Write(stream, ExtractStream(picture, state.ByteSwapped, firmware));
+  session.files.Write(stream, ExtractSelectedStream(session));
   window.OpenWithDesktop(stream);
 }
 

@@ -57,6 +57,10 @@ class Window : public Listener {
   // Yes. `detail` is the question's second paragraph, empty for none.
   virtual bool Ask(Question question, const std::string& detail) = 0;
   bool Ask(Question question) { return Ask(question, ""); }
+  // The question with a Cancel button beside Yes and No; Escape and the
+  // box's close button are Cancel. Front ends that cannot back out (the
+  // command line answers from its flags) answer as Ask does.
+  virtual Answer AskOrCancel(Question question) { return Ask(question) ? Answer::Yes : Answer::No; }
   // A modal message box with an OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 

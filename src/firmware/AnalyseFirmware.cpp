@@ -15,4 +15,18 @@ FirmwareImage AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, 
   return image;
 }
 
+FirmwareState AnalyseBytes(const FirmwareState& loaded, std::span<const uint8_t> bytes) {
+  FirmwareState state;
+  state.FirmwarePath = loaded.FirmwarePath;
+  state.FirmwareName = loaded.FirmwareName;
+  state.Identity = loaded.Identity;
+  state.FirstWord = loaded.FirstWord;
+  state.ByteSwapped = loaded.ByteSwapped;
+  NullAnalysisListener quiet;
+  const FirmwareImage image(loaded.FirmwarePath, bytes);
+  FindUnoccupiedSpace(state, quiet, image);
+  SearchPictures(state, quiet, image);
+  return state;
+}
+
 }  // namespace mirvane

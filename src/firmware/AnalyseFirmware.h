@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "firmware/FirmwareImage.h"
@@ -18,5 +19,11 @@ namespace mirvane {
 // before stay. `hash_content` as for LoadFirmware.
 FirmwareImage AnalyseFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
                      const std::string& work_dir, bool hash_content = true);
+
+// The analysis of normalised bytes held in memory, as AnalyseFirmware makes
+// it of a file holding them, reported to nobody: what a replacement checks
+// before it writes. `loaded` gives what loading the file set (its path, byte
+// order, first word and identity).
+FirmwareState AnalyseBytes(const FirmwareState& loaded, std::span<const uint8_t> bytes);
 
 }  // namespace mirvane

@@ -40,6 +40,9 @@ class FirmwareImage {
   FirmwareImage(std::string file, std::unique_ptr<MappedFile> mapped)
       : file_(std::move(file)), mapped_(std::move(mapped)), data_(mapped_->bytes().data()),
         size_(static_cast<int64_t>(mapped_->bytes().size())) {}
+  // Bytes that stay the caller's and must outlive the image.
+  FirmwareImage(std::string file, std::span<const uint8_t> view)
+      : file_(std::move(file)), data_(view.data()), size_(static_cast<int64_t>(view.size())) {}
   FirmwareImage(FirmwareImage&&) = default;
   FirmwareImage& operator=(FirmwareImage&&) = default;
 

@@ -58,6 +58,15 @@ bool ModalPrompter::AskYesNo(const QString& text, const QString& caption, bool d
   return box.exec() == QMessageBox::Yes;
 }
 
+Answer ModalPrompter::AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) {
+  QMessageBox box(QMessageBox::NoIcon, caption, Lines(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  owner_);
+  box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int pressed = box.exec();
+  return pressed == QMessageBox::Yes ? Answer::Yes : pressed == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
 void ModalPrompter::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
   const QMessageBox::Icon qt_icon = icon == MessageIcon::Error         ? QMessageBox::Critical
                                     : icon == MessageIcon::Information ? QMessageBox::Information

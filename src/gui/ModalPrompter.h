@@ -18,6 +18,7 @@ class ModalPrompter : public Prompter {
   std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters,
                                   const QString& start) override;
   bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
+  Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   bool OpenWithDesktop(const QString& path) override;
 

@@ -26,6 +26,9 @@ class Prompter {
   // Yes and No buttons, no icon; true for Yes. `default_yes` picks the
   // button that Enter presses.
   virtual bool AskYesNo(const QString& text, const QString& caption, bool default_yes) = 0;
+  // Yes, No and Cancel buttons, no icon; Escape and the close button are
+  // Cancel.
+  virtual Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) = 0;
   // An OK button.
   virtual void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
   // Hands the file to the desktop's registered program without waiting for

@@ -187,6 +187,12 @@ bool QtWindow::Ask(Question question, const std::string& detail) {
                             QString::fromUtf8(TextOf(question).caption), DefaultsToYes(question));
 }
 
+Answer QtWindow::AskOrCancel(Question question) {
+  FlushLog();  // the user sees the log up to this point
+  return prompter_.AskYesNoCancel(QString::fromStdString(FullText(question, "")),
+                                  QString::fromUtf8(TextOf(question).caption), DefaultsToYes(question));
+}
+
 void QtWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   FlushLog();  // the user sees the log up to this point
   prompter_.ShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon);

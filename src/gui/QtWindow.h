@@ -61,6 +61,7 @@ class QtWindow : public Window {
                                             const std::string& default_name) override;
   using Window::Ask;
   bool Ask(Question question, const std::string& detail) override;
+  Answer AskOrCancel(Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void ShowPreview(const PreviewPicture& picture) override;
   void OpenWithDesktop(const std::string& path) override;

@@ -10,6 +10,9 @@
 #include <signal.h>
 #include <vector>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -79,6 +82,8 @@ std::unique_ptr<MappedFile> DiskFiles::MapForReading(const std::string& path) { 
 
 std::optional<FileStatus> DiskFiles::Status(const std::string& path) { return StatusOf(path); }
 
+std::optional<FileStatus> DiskFiles::LinkStatus(const std::string& path) { return LinkStatusOf(path); }
+
 std::unique_ptr<FileLock> DiskFiles::Lock(const std::string& path) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms_);
   for (;;) {
@@ -108,6 +113,69 @@ void DiskFiles::Write(const std::string& path, const std::vector<uint8_t>& bytes
 
 void DiskFiles::Remove(const std::string& path) noexcept { RemoveIfExists(path); }
 
+namespace {
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(4096);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  std::vector<char> buffer(4096);
+  group entry {};
+  group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return found->gr_name;
+  return "group " + std::to_string(gid);
+}
+
+bool InGroup(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  for (int k = 0; k < got; ++k)
+    if (groups[static_cast<size_t>(k)] == gid) return true;
+  return false;
+}
+
+// A commit renames a new file, made by us, over the file. Its owner can be
+// set back only by root; its group only to a group we belong to. Where that
+// cannot be done the file would change hands (and with mode 0600 its owner
+// could no longer read it), so the replacement is refused before any work.
+// This also covers a file of another user in a sticky folder such as /tmp,
+// where the rename itself would be refused at the very end.
+void CheckOwnerCanBeKept(const std::string& path, const struct stat& st) {
+  if (::geteuid() == 0) return;
+  const std::string name = BaseName(path);
+  if (st.st_uid != ::geteuid()) {
+    const std::string owner = UserName(st.st_uid);
+    throw IoError(path, std::nullopt,
+                  "owned by " + owner + ", not by " + UserName(::geteuid()) + "; nothing was written")
+        .WithSummary(name + " belongs to " + owner + "; Mirvane would have to make you its owner: run it as " +
+                     owner + ", or copy the file first.");
+  }
+  if (!InGroup(st.st_gid)) {
+    const std::string group = GroupName(st.st_gid);
+    throw IoError(path, std::nullopt, "its group is " + group + ", which you are not a member of; nothing was written")
+        .WithSummary(name + " belongs to the group " + group +
+                     "; Mirvane would have to give it your group: run it as a member of " + group +
+                     ", or copy the file first.");
+  }
+}
+
+}  // namespace
+
+std::string DiskFiles::ResolvedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
 std::string DiskFiles::WritablePath(const std::string& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) throw SystemIoError(path, std::nullopt, "cannot open", errno);
@@ -119,6 +187,7 @@ std::string DiskFiles::WritablePath(const std::string& path) {
   const std::string dir = DirectoryOf(real);
   if (::access(dir.c_str(), W_OK) != 0)
     throw SystemIoError(path, std::nullopt, "its directory " + dir + " is not writable", errno);
+  CheckOwnerCanBeKept(path, st);
   return real;
 }
 
@@ -146,9 +215,9 @@ std::string DiskFiles::WriteTemporary(const std::string& target, const std::vect
   };
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    // The owner is kept where we may change it (as root, or to a group we
-    // belong to); otherwise the new file is ours, as any file we write.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) errno = 0;
+    // WritablePath has checked that the owner and group can be kept: a file
+    // that would change hands is never written.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) throw fail("cannot give it the owner and group of " + target, errno);
     if (::fchmod(fd, st.st_mode & 07777) != 0) throw fail("cannot set the permission bits", errno);
     CopyExtendedAttributes(target, fd);
   }
@@ -180,6 +249,45 @@ std::string DiskFiles::KeepCopy(const std::string& path) {
     if (::link(path.c_str(), copy.c_str()) == 0) return copy;
   }
   return WriteTemporary(path, Read(path));
+}
+
+namespace {
+
+// A new file at a free name made from `pattern` (its last six characters
+// replaced), opened for writing with mode 0666 less the umask, as any file a
+// program creates; mkostemp would make it 0600.
+int CreateBeside(std::string& pattern) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (size_t k = pattern.size() - 6; k < pattern.size(); ++k) pattern[k] = kLetters[random() % 62];
+    const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+void DiskFiles::WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string temp = SideFilePattern(path);
+  UniqueFd fd(CreateBeside(temp));
+  if (fd.get() < 0) throw SystemIoError(path, std::nullopt, "cannot create a temporary file beside it", errno);
+  try {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd.get(), st.st_mode & 07777) != 0)
+      throw SystemIoError(temp, std::nullopt, "cannot set the permission bits", errno);
+    WriteAll(fd.get(), bytes.data(), bytes.size(), temp);
+    if (::fsync(fd.get()) != 0) throw SystemIoError(temp, std::nullopt, "cannot flush to the disk", errno);
+    if (::close(fd.Release()) != 0) throw SystemIoError(temp, std::nullopt, "cannot close", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+      throw SystemIoError(path, std::nullopt, "cannot replace it with " + temp, errno);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  SyncDirectory(DirectoryOf(path));
 }
 
 void DiskFiles::RemoveLeftovers(const std::string& target) noexcept {

@@ -15,11 +15,14 @@ class DiskFiles : public Files {
   uint64_t HashOf(const std::string& path) override;
   std::unique_ptr<MappedFile> MapForReading(const std::string& path) override;
   std::optional<FileStatus> Status(const std::string& path) override;
+  std::optional<FileStatus> LinkStatus(const std::string& path) override;
   std::unique_ptr<FileLock> Lock(const std::string& path) override;
   std::optional<int64_t> Size(const std::string& path) override;
   void Write(const std::string& path, const std::vector<uint8_t>& bytes) override;
   void Remove(const std::string& path) noexcept override;
+  std::string ResolvedPath(const std::string& path) override;
   std::string WritablePath(const std::string& path) override;
+  void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) override;
   std::string WriteTemporary(const std::string& target, const std::vector<uint8_t>& bytes) override;
   std::string KeepCopy(const std::string& path) override;
   void RemoveLeftovers(const std::string& target) noexcept override;

@@ -18,12 +18,17 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// What the file system says of a file, following symbolic links.
+// What the file system says of a file: of the file a name leads to
+// (symbolic links followed), or of the name itself (Files::LinkStatus).
 struct FileStatus {
   FileIdentity identity;  // content_hash left 0: the status reads no bytes
   bool regular = false;
   bool directory = false;
+  bool symlink = false;   // only where links are not followed
   uint64_t links = 0;     // names of the file (hard links)
+  uint32_t owner = 0;     // user id
+  uint32_t group = 0;     // group id
+  uint32_t mode = 0;      // permission bits (07777)
 
   bool SameFileAs(const FileStatus& other) const {
     return identity.device == other.identity.device && identity.inode == other.identity.inode;

@@ -116,9 +116,9 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::optional<FileStatus> StatusOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+namespace {
+
+FileStatus FromStat(const struct stat& st) {
   FileStatus status;
   status.identity.device = static_cast<uint64_t>(st.st_dev);
   status.identity.inode = static_cast<uint64_t>(st.st_ino);
@@ -126,8 +126,26 @@ std::optional<FileStatus> StatusOf(const std::string& path) {
   status.identity.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   status.regular = S_ISREG(st.st_mode);
   status.directory = S_ISDIR(st.st_mode);
+  status.symlink = S_ISLNK(st.st_mode);
   status.links = static_cast<uint64_t>(st.st_nlink);
+  status.owner = static_cast<uint32_t>(st.st_uid);
+  status.group = static_cast<uint32_t>(st.st_gid);
+  status.mode = static_cast<uint32_t>(st.st_mode & 07777);
   return status;
+}
+
+}  // namespace
+
+std::optional<FileStatus> StatusOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FromStat(st);
+}
+
+std::optional<FileStatus> LinkStatusOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return FromStat(st);
 }
 
 std::optional<int64_t> FileSize(const std::string& path) {

@@ -73,6 +73,10 @@ bool FileExists(const std::string& path);
 // What stat says of the file (links followed), or nothing when there is none.
 std::optional<FileStatus> StatusOf(const std::string& path);
 
+// What lstat says of the name itself (a symbolic link is not followed), or
+// nothing when the name is free.
+std::optional<FileStatus> LinkStatusOf(const std::string& path);
+
 // The size of the file, or nothing when there is no such file.
 std::optional<int64_t> FileSize(const std::string& path);
 

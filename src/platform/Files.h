@@ -49,6 +49,9 @@ class Files {
   // What the file system says of the file (symbolic links followed), or
   // nothing when there is no such file.
   virtual std::optional<FileStatus> Status(const std::string& path) = 0;
+  // What the file system says of the name itself (a symbolic link is not
+  // followed), or nothing when the name is free.
+  virtual std::optional<FileStatus> LinkStatus(const std::string& path) = 0;
 
   // Takes an exclusive advisory lock on the file, waiting a few seconds at
   // most for another holder; throws IoError when it stays taken. Every
@@ -65,10 +68,23 @@ class Files {
   // Removes the file if it exists; never fails (a leftover is only untidy).
   virtual void Remove(const std::string& path) noexcept = 0;
 
+  // The path with every symbolic link and "." or ".." resolved, or the path
+  // as it is where it cannot be resolved (a name that does not exist yet).
+  virtual std::string ResolvedPath(const std::string& path) = 0;
+
   // The path to replace for `path` (symbolic links resolved, so the link
   // stays and the file it names is replaced), after checking that the file
-  // and its directory are writable.
+  // and its directory are writable and that a file written in its place can
+  // keep its owner and group (a file is never handed to the user who
+  // replaces it): IoError otherwise, told in one plain sentence.
   virtual std::string WritablePath(const std::string& path) = 0;
+
+  // Writes an output file (an export) whole or not at all: a temporary file
+  // beside `path`, flushed to the disk, then renamed over the name. A symbolic
+  // link at the name is replaced, never written through; an existing file's
+  // permission bits are kept, a new one gets 0666 less the umask. On any
+  // failure the name keeps what it held and the temporary file goes.
+  virtual void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
 
   // Writes the bytes to a new file beside `target` (same directory, so a
   // rename can replace the target), with the target's owner, group,

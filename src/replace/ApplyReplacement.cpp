@@ -1,9 +1,12 @@
 #include "replace/ApplyReplacement.h"
 
+#include "firmware/AnalyseFirmware.h"
 #include "platform/ContentHash.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
+#include "replace/Backup.h"
 #include "replace/FileCommit.h"
+#include "replace/FoundAsWritten.h"
 #include "replace/ImageChecksum.h"
 #include "replace/RestoreByteOrder.h"
 #include "replace/WriteStream.h"
@@ -12,91 +15,106 @@
 namespace mirvane {
 namespace {
 
-IoError NotTheAnalysedFile(const std::string& path) {
-  return IoError(path, std::nullopt,
-                 "is no longer the file that was analysed (it was changed or replaced since); nothing was "
-                 "written: open it again");
+// How the log names a file beside the firmware: by its name, or by its whole
+// path when the firmware was named through a symbolic link (the file is then
+// beside the file the link leads to, not beside the link).
+std::string NameBeside(Files& files, const FirmwareState& state, const std::string& path) {
+  const std::optional<FileStatus> typed = files.LinkStatus(state.FirmwarePath);
+  return typed && typed->symlink ? path : BaseName(path);
 }
 
-// The firmware file's bytes, after checking that it is the file analysed:
-// a replacement lays its stream out by the analysis' offsets, and on any other
-// content they would land on something else.
-std::vector<uint8_t> ReadAnalysedFirmware(const FirmwareState& state, const std::string& path, Files& files,
-                                          FileStatus& status) {
-  const std::optional<FileStatus> before = files.Status(path);
-  FileIdentity now = before ? before->identity : FileIdentity{};
-  std::vector<uint8_t> bytes = files.ReadHashed(path, now.content_hash);
-  if (!before || now != state.Identity || static_cast<int64_t>(bytes.size()) != now.size)
-    throw NotTheAnalysedFile(path);
-  status = *before;
-  return bytes;
+// The backup lines of the log: the names passed over, then the backup made or
+// kept. The last one goes into the completion box too.
+std::vector<std::string> TellBackup(Files& files, const FirmwareState& state, const BackupPlan& plan) {
+  std::vector<std::string> lines;
+  for (const std::string& name : plan.passed_over)
+    lines.push_back(NameBeside(files, state, name) + " is not the original of this file; it is left as it is");
+  const std::string name = NameBeside(files, state, plan.path);
+  lines.push_back(plan.kept ? "The original firmware is still kept as " + name + ", by an earlier replacement"
+                            : "The original firmware is kept as " + name);
+  return lines;
 }
 
-// The same check without reading the bytes into memory: the file's hash
-// against the one of the bytes the analysis read.
-void CheckAnalysedFirmware(const FirmwareState& state, const std::string& path, Files& files, FileStatus& status) {
-  const std::optional<FileStatus> before = files.Status(path);
-  FileIdentity now = before ? before->identity : FileIdentity{};
-  // A file of another size or time is another file: no need to read it.
-  if (before && now.size == state.Identity.size && now.modified_ns == state.Identity.modified_ns)
-    now.content_hash = files.HashOf(path);
-  if (!before || now != state.Identity)
-    throw NotTheAnalysedFile(path);
-  status = *before;
+// The typed name and the file written may disagree about being an update
+// image (a link current.bin -> update.img): the file written decides, since
+// its checksum is what the player checks.
+std::optional<std::string> ImageKindNote(const FirmwareState& state, const std::string& written) {
+  const bool image = IsImageFile(written);
+  if (image == IsImageFile(state.FirmwarePath)) return std::nullopt;
+  return "Note: " + BaseName(state.FirmwarePath) + " leads to " + written + "; that name counts: " +
+         (image ? "it is an update image and its checksum is updated" : "it is a flash dump and has no checksum");
 }
 
 }  // namespace
 
-std::string BackupName(const std::string& firmware) { return firmware + ".orig"; }
-
-ReplacementDone ApplyReplacement(const FirmwareState& state, const PictureRecord& picture, Placement placement,
+ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord& picture, Placement placement,
                                  const std::vector<uint8_t>& stream, const ReplacementTargets& targets,
-                                 bool keep_backup, Files& files, std::vector<uint8_t> analysed) {
+                                 bool keep_backup, Files& files, const WriteUnfound& write_unfound) {
+  const FirmwareState& state = analysed.state;
   const bool swapped = !targets.working_copy.empty();
-  FileStatus status;
-  std::vector<uint8_t> original;
-  if (analysed.empty())
-    original = ReadAnalysedFirmware(state, targets.firmware, files, status);
-  else
-    CheckAnalysedFirmware(state, targets.firmware, files, status);
+  // The bytes the analysis read, after checking that the file still holds
+  // them: a replacement lays its stream out by the analysis' offsets, and on
+  // any other content they would land on something else.
+  WriteTarget target(swapped ? targets.working_copy : targets.firmware, analysed.TakeCheckedBytes(files));
 
   // Lines that tell what the commit did besides the write, shown after it.
   std::vector<std::string> closing;
+  // Counted before the backup adds a link of its own.
+  const std::optional<FileStatus> status = files.Status(targets.firmware);
+  const uint64_t other_links = status && status->links > 1 ? status->links - 1 : 0;
   FileCommit commit(files);
-  const std::string backup = BackupName(targets.firmware);
-  if (keep_backup && !files.Status(backup)) {
+  std::optional<BackupPlan> backup;
+  std::string done_backup;
+  if (keep_backup) {
+    backup = PlanBackup(files, targets.firmware, state.Identity.content_hash, state.Identity.size);
     // The file checked above is the original: it is kept as it is, under a
     // second name, instead of writing its bytes once more.
-    commit.StageCopyOf(backup, targets.firmware);
-    closing.push_back("The original firmware is kept as " + BaseName(backup));
+    if (!backup->kept) commit.StageCopyOf(backup->path, targets.firmware);
+    const std::vector<std::string> told = TellBackup(files, state, *backup);
+    closing.insert(closing.end(), told.begin(), told.end());
+    done_backup = told.back();
   }
-  if (status.links > 1)
-    closing.push_back("Note: " + BaseName(targets.firmware) + " has " + std::to_string(status.links - 1) +
+  if (other_links > 0)
+    closing.push_back("Note: " + BaseName(targets.firmware) + " has " + std::to_string(other_links) +
                       " other hard link(s); they keep the old content");
 
-  const std::string& target_path = swapped ? targets.working_copy : targets.firmware;
-  if (swapped) std::vector<uint8_t>().swap(original);
-  // The analysed bytes are those of the working copy of a byte-swapped
-  // firmware: it was written from them into the private work directory.
-  WriteTarget target(target_path, !analysed.empty() ? std::move(analysed)
-                                  : swapped         ? files.Read(target_path)
-                                                    : std::move(original));
-  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}};
+  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, true};
   done.written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
   RewriteReference(target, placement, picture, done.written, state.FlashSegmentBase, done.free_space, done.log);
   done.log.push_back("Completed! The old picture is replaced with the new!");
-  if (IsImageFile(state.FirmwarePath)) UpdateImageChecksum(target.bytes(), done.log);
+  if (const std::optional<std::string> note = ImageKindNote(state, targets.firmware)) done.log.push_back(*note);
+  if (IsImageFile(targets.firmware)) UpdateImageChecksum(target.bytes(), done.log);
 
-  // The firmware file goes last: its rename is the point of commit.
-  commit.Stage(target_path, target.bytes());
-  if (swapped) {
-    RestoreByteOrder(target.bytes(), done.log);
-    commit.Stage(targets.firmware, target.bytes());
+  // Before anything is committed: the analysis must find the picture exactly
+  // as written, or the player and every later command would read something
+  // else there. Only the user can let such a picture through.
+  if (const std::optional<std::string> problem = NotFoundAsWritten(
+          AnalyseBytes(state, target.bytes()), target.bytes(), picture, done.written, stream)) {
+    if (!write_unfound(*problem)) {
+      analysed.HoldBytes({});
+      throw NotWritten(*problem);
+    }
+    done.found_as_written = false;
   }
+
+  if (swapped) {
+    commit.Stage(targets.working_copy, target.bytes());
+    RestoreByteOrder(target.bytes(), done.log);
+  }
+  const uint64_t committed_hash = ContentHash(target.bytes());
+  if (backup) {
+    const std::vector<uint8_t> record = BackupRecord(committed_hash, backup->original_size, backup->original_hash);
+    if (backup->record_exists)
+      commit.Stage(backup->record, record);
+    else
+      commit.StageNew(backup->record, record, targets.firmware);
+  }
+  // The firmware file goes last: its rename is the point of commit.
+  commit.Stage(targets.firmware, target.bytes());
   commit.Finish();
 
   if (const std::optional<FileStatus> now = files.Status(targets.firmware)) done.identity = now->identity;
-  done.identity.content_hash = ContentHash(target.bytes());
+  done.identity.content_hash = committed_hash;
   if (!swapped) done.bytes = std::move(target.bytes());
   done.log.insert(done.log.end(), closing.begin(), closing.end());
   return done;

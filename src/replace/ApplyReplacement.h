@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "firmware/FirmwareState.h"
+#include "firmware/AnalysedFirmware.h"
 #include "platform/Files.h"
+#include "replace/Backup.h"
 #include "replace/Placement.h"
 #include "replace/RewriteReference.h"
 
@@ -27,27 +30,42 @@ struct ReplacementDone {
   // The firmware's bytes as committed, in normalised order, for the next
   // replacement (see `analysed`); empty for a byte-swapped firmware.
   std::vector<uint8_t> bytes;
+  std::string backup;  // the log line that names the original kept, empty for none
+  // False when the analysis does not find the picture as written and the
+  // user had it written anyway (WriteUnfound).
+  bool found_as_written = true;
 };
 
-// The name the original firmware is kept under, beside it.
-std::string BackupName(const std::string& firmware);
+// Asked, with the reason in plain words, when the analysis of the new bytes
+// would not find the picture as written; true writes it anyway.
+using WriteUnfound = std::function<bool(const std::string& problem)>;
+
+// A replacement that ended before the commit because the new picture would
+// not be found as written and the user did not have it written anyway;
+// what() is the reason. Nothing was written.
+class NotWritten : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Writes the new stream over the picture or into the unoccupied area, rewrites
-// the firmware's pointers, recomputes the checksum of an update image and
-// restores the byte order of a byte-swapped firmware, all in memory, then
-// commits every changed file at once (the firmware file last).
+// the firmware's pointers, recomputes the checksum of an update image (when
+// the file written, links resolved, is one) and restores the byte order of a
+// byte-swapped firmware, all in memory, then commits every changed file at
+// once (the firmware file last).
 //
-// First the firmware file must still be the one analysed (state.Identity:
-// same file, size, time and bytes); otherwise nothing is written. `analysed`
-// holds the bytes the analysis read (normalised), or is empty: then the
-// firmware file (or the working copy of a byte-swapped one) is read again.
-// With them, the file is only hashed to check it, and the write works on
-// them without another copy of the firmware in memory. With `keep_backup`, the file as it was becomes BackupName beside
-// it in the same commit, unless that name exists already (the first
-// original is never overwritten). An IoError at any step leaves every file
-// as it was. The caller holds the firmware's lock.
-ReplacementDone ApplyReplacement(const FirmwareState& state, const PictureRecord& picture, Placement placement,
+// The bytes come from analysed.CheckedBytes: the firmware file must still be
+// the one analysed, otherwise nothing is written. Before the commit the new
+// bytes are analysed in memory and must show the picture exactly as written
+// (NotFoundAsWritten); otherwise `write_unfound` decides, and a No throws
+// NotWritten. With `keep_backup`, the file's original is kept beside it
+// (PlanBackup): the backup an earlier replacement made of this very file
+// stays, otherwise the file as it was becomes a new backup, in the same
+// commit; no backup name that holds anything else is ever written. An IoError
+// at any step leaves every file as it was. The caller holds the firmware's
+// lock. The bytes held by `analysed` are used up.
+ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord& picture, Placement placement,
                                  const std::vector<uint8_t>& stream, const ReplacementTargets& targets,
-                                 bool keep_backup, Files& files, std::vector<uint8_t> analysed = {});
+                                 bool keep_backup, Files& files, const WriteUnfound& write_unfound);
 
 }  // namespace mirvane

@@ -64,6 +64,10 @@ class ExportCommandsTest : public ::testing::Test {
     state.FirmwarePath = files.Write(name, byte_swapped ? test::Swapped(firmware) : firmware);
     state.FirmwareName = name;
     state.ByteSwapped = byte_swapped;
+    // The file as the analysis would have found it; the bytes are read
+    // (and checked) by the command.
+    state.Identity = StatusOf(state.FirmwarePath)->identity;
+    session.analysed.ForgetBytes();
   }
 
   std::string WorkFile(const char* name) const { return JoinPath(session.work_dir, name); }

@@ -24,6 +24,7 @@ class ViewWithFakeRunnerTest : public ::testing::Test {
     test::FirmwareComposer fw(0x4000, 0x77);
     const auto placed = fw.PlaceMpeg2(0x1000, stream, {.zero_fill = 2});
     session.firmware.FirmwarePath = files_dir.Write("fw.bin", fw.bytes());
+    session.firmware.Identity = StatusOf(session.firmware.FirmwarePath)->identity;
     PictureRecord& r = session.firmware.Pictures[0];
     r.Kind = StreamKind::Mpeg2;
     r.StreamStart = static_cast<uint32_t>(placed.stream_start);

@@ -89,6 +89,7 @@ TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
   Session& session = t.session;
   FirmwareState& state = session.firmware;
   state.FirmwarePath = files.Write("fw.bin", ComposedFirmware());
+  state.Identity = StatusOf(state.FirmwarePath)->identity;
   test::RecordingWindow window;
   // The records as the analysis would fill them.
   const RealStream* streams[] = {&kMpeg2Streams[0], &kMpeg2Streams[1]};
@@ -140,6 +141,7 @@ TEST_F(RealDecoderTest, ViewOfAStreamWithoutPictureEndsWithTheLoadError) {
   test::TestSession t;
   FirmwareState& state = t.session.firmware;
   state.FirmwarePath = files.Write("fw.bin", NoPictureFirmware());
+  state.Identity = StatusOf(state.FirmwarePath)->identity;
   PictureRecord& record = state.Pictures[0];
   record.Kind = StreamKind::Mpeg2;
   record.StreamStart = 0x1000;

@@ -28,6 +28,12 @@ bool ScriptedPrompter::AskYesNo(const QString& text, const QString& caption, boo
   return it != yes_to.end() && it->second;
 }
 
+mirvane::Answer ScriptedPrompter::AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) {
+  const bool yes = AskYesNo(text, caption, default_yes);
+  if (cancel_at.count(caption) != 0) return mirvane::Answer::Cancel;
+  return yes ? mirvane::Answer::Yes : mirvane::Answer::No;
+}
+
 void ScriptedPrompter::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
   messages.push_back({text, caption, icon});
 }

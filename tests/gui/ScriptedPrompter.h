@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "gui/Prompter.h"
@@ -27,6 +28,7 @@ class ScriptedPrompter : public Prompter {
 
   std::map<Dialog, std::deque<QString>> answers;
   std::map<QString, bool> yes_to;  // by caption
+  std::set<QString> cancel_at;     // questions with a Cancel button backed out of, by caption
   // Runs inside every dialog before it is answered, as a user's clicks
   // would while the dialog is up.
   std::function<void()> while_dialog_open;
@@ -42,6 +44,8 @@ class ScriptedPrompter : public Prompter {
   std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
+  // Cancel where cancel_at holds the caption, else as AskYesNo.
+  mirvane::Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   bool OpenWithDesktop(const QString& path) override {
     opened.push_back(path);

@@ -84,7 +84,7 @@ void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
   firmware = files.Write(name, bytes);
   std::filesystem::remove(firmware + ".orig");
   state = FirmwareState{};
-  session.analysed_bytes = AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
+  session.analysed.HoldBytes(AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes());
   ASSERT_GE(state.PictureCount, row);
   session.selected = row - 1;
 }
@@ -110,7 +110,7 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
   with_files.source = session.source;
   with_files.image_opened = session.image_opened;
   with_files.options = session.options;
-  if (from_analysed_bytes) with_files.analysed_bytes = session.analysed_bytes;
+  if (from_analysed_bytes) with_files.analysed.HoldBytes(session.analysed.HeldBytes());
   // The session keeps what the replacement left, also when it failed.
   struct KeepState {
     ReplaceTest& test;
@@ -118,7 +118,7 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
     ~KeepState() {
       test.state = with_files.firmware;
       test.session.selected = with_files.selected;
-      if (test.from_analysed_bytes) test.session.analysed_bytes = std::move(with_files.analysed_bytes);
+      if (test.from_analysed_bytes) test.session.analysed.HoldBytes(with_files.analysed.HeldBytes());
     }
   };
   ReplaceOutcome outcome;

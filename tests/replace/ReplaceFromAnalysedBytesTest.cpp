@@ -37,7 +37,7 @@ class ReplaceFromAnalysedBytesTest : public ReplaceTest {
       out.outcomes.push_back(Replace(move, false));
       out.logs.push_back(window.log);
       if (from_analysed && !state.ByteSwapped) {
-        EXPECT_EQ(session.analysed_bytes, FirmwareBytes()) << "the bytes kept are the file as committed";
+        EXPECT_EQ(session.analysed.HeldBytes(), FirmwareBytes()) << "the bytes kept are the file as committed";
       }
     }
     out.firmware_file = FirmwareBytes();
@@ -88,7 +88,7 @@ TEST_F(ReplaceFromAnalysedBytesTest, AFailedReplacementLeavesTheNextOneToReadThe
   } failing;
   EXPECT_THROW(Replace(false, false, failing), IoError);
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
-  EXPECT_TRUE(session.analysed_bytes.empty());
+  EXPECT_FALSE(session.analysed.HoldsBytes());
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, ReadTestData("small_176x144.m2v"),
@@ -121,7 +121,7 @@ TEST_F(ReplaceFromAnalysedBytesTest, TheKeptBytesAreUsedOnlyForTheFileTheyCameFr
   Load("fw.bin", f.fw.bytes());
   Choose("new.m2v", ReadTestData("small_176x144.m2v"));
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
-  ASSERT_FALSE(session.analysed_bytes.empty());
+  ASSERT_TRUE(session.analysed.HoldsBytes());
   Bytes changed = FirmwareBytes();
   changed[0x100] ^= 0x01;
   struct stat before {};

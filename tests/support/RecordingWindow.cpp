@@ -37,4 +37,10 @@ bool RecordingWindow::Ask(Question question, const std::string& detail) {
   return it != answers.end() && it->second;
 }
 
+Answer RecordingWindow::AskOrCancel(Question question) {
+  const bool yes = Ask(question);
+  if (cancel.count(question) != 0) return Answer::Cancel;
+  return yes ? Answer::Yes : Answer::No;
+}
+
 }  // namespace mirvane::test

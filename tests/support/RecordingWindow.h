@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@ class RecordingWindow : public Window {
   // Scripted answers, used in order; a dialog without one is cancelled.
   std::map<Dialog, std::deque<std::string>> dialog_answers;
   std::map<mirvane::Question, bool> answers;  // default No
+  std::set<mirvane::Question> cancel;         // backed out of, where a Cancel button is offered
   // Filter and default name of the latest dialog of each kind.
   std::map<Dialog, std::pair<std::string, std::string>> dialogs_shown;
   std::vector<PreviewPicture> previews;    // in the order they were shown
@@ -72,6 +74,8 @@ class RecordingWindow : public Window {
                                             const std::string& default_name) override;
   using Window::Ask;
   bool Ask(mirvane::Question question, const std::string& detail) override;
+  // Cancel for the questions in `cancel`, else as Ask.
+  mirvane::Answer AskOrCancel(mirvane::Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override {
     messages.push_back({text, caption, icon});
   }

@@ -1,4 +1,4 @@
-#include "export/StreamExtraction.h"
+#include "firmware/StreamExtraction.h"
 
 #include <algorithm>
 

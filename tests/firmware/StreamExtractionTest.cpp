@@ -1,7 +1,7 @@
 // Stream extraction from composed firmware, each picture read from the image
 // as composed and from its byte-swapped form.
 
-#include "export/StreamExtraction.h"
+#include "firmware/StreamExtraction.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
