@@ -45,15 +45,6 @@ FollowedPicture FollowReplacedPicture(Session& session, Window& window, const St
                 ? "The firmware's pointer to it was found at 0x" + Hex8(record.RefRecordAddr) + "."
                 : "The firmware's pointer to it was not found."}};
   }
-  // The picture table holds so many pictures: one written behind the last
-  // of a full table is never reached by the search, so it cannot be checked.
-  if (state.PictureCount == kPictureTableSize &&
-      written.StreamStart > state.Pictures[kPictureTableSize - 1].StreamStart) {
-    return {{"Analysed again: the new picture, at 0x" + Hex8(written.StreamStart) + " (" + std::to_string(length) +
-                " bytes), lies behind the " + std::to_string(kPictureTableSize) +
-                " pictures the analysis lists; it could not be checked there.",
-            "The list still shows the old copy of the picture, which the firmware no longer points to."}};
-  }
   throw IoError(path, written.StreamStart,
                 "the new picture was written here, but the analysis does not find it again");
 }

@@ -22,8 +22,7 @@ namespace mirvane {
 // before its commit (`checked`), an IoError, since the file then holds
 // something else than what was written; for one the user had written
 // although the check said it would not be found, found is false and the one
-// line says so. A picture moved behind the last of a full picture table is
-// out of the analysis' reach: the lines say so, and the selection stays.
+// line says so.
 struct FollowedPicture {
   std::vector<std::string> lines;
   bool found = true;

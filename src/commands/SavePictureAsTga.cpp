@@ -54,10 +54,13 @@ bool SavePictureAsTga(Session& session, Window& window) {
   const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
                                           ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
   if (!path) return false;
+  CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
   return DecodeAndSave(session, window, work, *path + ".tga");
 }
 
 bool WritePictureTga(Session& session, Window& window, const std::string& base) {
+  // A base that names a directory was meant as one: refused as such.
+  CheckOutputFile(session.files, base, session.firmware.FirmwarePath);
   CheckOutputFile(session.files, base + ".tga", session.firmware.FirmwarePath);
   const DecoderFiles work(session);
   return DecodeAndSave(session, window, work, base + ".tga");

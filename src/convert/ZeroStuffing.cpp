@@ -15,7 +15,7 @@ size_t DropZeroStuffing(std::vector<uint8_t>& stream) {
     while (run_end < n && stream[run_end] == 0x00) ++run_end;
     const size_t run = run_end - k;
     const bool before_start_code = run_end < n && stream[run_end] == 0x01;
-    const size_t kept = before_start_code && run > 2 ? 2 : run;
+    const size_t kept = before_start_code && run >= kLongZeroRun ? 2 : run;
     for (size_t z = 0; z < kept; ++z) stream[out++] = 0x00;
     k = run_end;
   }

@@ -74,8 +74,8 @@ std::vector<std::string> BackupNamesInUse(Files& files, const std::string& firmw
   for (int n = 0; n < kMostBackups; ++n) {
     const std::string backup = BackupName(firmware, n);
     const bool taken = files.LinkStatus(backup).has_value();
-    names.push_back(backup);
-    names.push_back(BackupRecordName(backup));
+    if (taken) names.push_back(backup);
+    if (files.LinkStatus(BackupRecordName(backup))) names.push_back(BackupRecordName(backup));
     if (!taken) break;
   }
   return names;

@@ -37,9 +37,8 @@ std::string BackupName(const std::string& firmware, int n = 0);
 // The record kept beside the backup `backup`.
 std::string BackupRecordName(const std::string& backup);
 
-// Every name at which `firmware` may have a backup or its record, from
-// NAME.orig up to the first free backup name: what an export must never
-// overwrite.
+// The backups of `firmware` and their records that exist, from NAME.orig up
+// to the first free backup name: what an export must never overwrite.
 std::vector<std::string> BackupNamesInUse(Files& files, const std::string& firmware);
 
 // Where the original of `firmware` (whose bytes hash to `firmware_hash` and

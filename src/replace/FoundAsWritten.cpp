@@ -16,6 +16,10 @@ std::optional<std::string> NotFoundAsWritten(const FirmwareState& after, std::sp
     if (after.Pictures[static_cast<size_t>(k)].StreamStart == written.StreamStart)
       found = &after.Pictures[static_cast<size_t>(k)];
   const std::string at = "at 0x" + Hex8(written.StreamStart);
+  if (found == nullptr && after.PictureCount == kPictureTableSize &&
+      written.StreamStart > after.Pictures[kPictureTableSize - 1].StreamStart)
+    return "the analysis lists " + std::to_string(kPictureTableSize) + " pictures at most and would not reach one " +
+           at;
   if (found == nullptr) return "the analysis would find no picture " + at;
   if (found->Kind != picture.Kind) return "the analysis would find a picture of another kind " + at;
   if (found->StreamEnd != written.StreamEnd)

@@ -272,8 +272,10 @@ TEST_F(ExportCommandsTest, SaveTgaExtractsFirstThenDecodesToTheChosenName) {
     EXPECT_EQ(probe.stream_at_dialog, mpeg2);
     EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
               std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_1")));
-    EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM2v) + "\n-f\n-r\n-o2\n" + files.File(c.answer) + "\n");
-    EXPECT_TRUE(FileExists(files.File(c.written))) << c.answer;
+    // Decoded in the work directory, then written beside the chosen name and
+    // renamed over it.
+    EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM2v) + "\n-f\n-r\n-o2\n" + WorkFile(work_file::kTga) + "\n");
+    EXPECT_EQ(files.Read(c.written), tools.Read("picture.tga")) << c.answer;
       EXPECT_THAT(probe.log, ElementsAre("Original TGA picture #1 saved."));
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
   }
@@ -289,7 +291,7 @@ TEST_F(ExportCommandsTest, SaveTgaOfAnMpeg4PictureDecodesItsStreamWithTheMpeg4De
   EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
             std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_2")));
   EXPECT_EQ(Text(tools.Read("program.txt")), "mpeg4decode\n");
-  EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM4v) + "\n-f\n-r\n-o2\n" + files.File("pic") + "\n");
+  EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(work_file::kMpegM4v) + "\n-f\n-r\n-o2\n" + WorkFile(work_file::kTga) + "\n");
   EXPECT_EQ(files.Read("pic.tga"), tools.Read("picture.tga"));
   EXPECT_THAT(probe.log, ElementsAre("Original TGA picture #2 saved."));
   EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
@@ -324,11 +326,15 @@ TEST_F(ExportCommandsTest, SaveTgaCancelledWhileDecodingLeavesNoHalfPicture) {
     window.cancel_when = [&] { return FileExists(tools.File("started")); };
     session.selected = 0;
     EXPECT_THROW(SavePictureAsTga(session, window), Cancelled);
-    if (c.writes) {
-      EXPECT_FALSE(FileExists(tga)) << "a half-written picture goes";
-    } else {
+    // The decoder writes into the work directory only: the name keeps what
+    // it held, and nothing is left beside it.
+    if (c.existed) {
       EXPECT_EQ(ReadWholeFile(tga), old_picture) << "an untouched picture stays";
+    } else {
+      EXPECT_FALSE(FileExists(tga)) << "a half-written picture goes";
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}),
+              std::ptrdiff_t{c.existed ? 2 : 1}) << "the firmware and the old picture only";
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
     EXPECT_THAT(window.log, IsEmpty());
   }
@@ -354,10 +360,15 @@ TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {
 
 // --- Outputs that are not a file of their own ---
 
-TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfAndDirectories) {
-  // Every name that leads to the firmware file would overwrite it with one
-  // picture; a directory is no file to write.
+TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfItsBackupsAndDirectories) {
+  // Every name that leads to the firmware file or one of its backups would
+  // overwrite it with one picture; a directory is no file to write.
   UseFirmware("pic.tga", false);
+  const Bytes backup(100, 0x0B);
+  files.Write("pic.tga.orig", backup);
+  files.Write("pic.tga.orig.1", backup);
+  std::filesystem::create_symlink("pic.tga.orig", files.File("to-backup.m2v"));
+  std::filesystem::create_hard_link(files.File("pic.tga.orig.1"), files.File("backup-link.tga"));
   std::filesystem::create_hard_link(state.FirmwarePath, files.File("hard.m2v"));
   std::filesystem::create_symlink("pic.tga", files.File("soft.m2v"));
   std::filesystem::create_directory(files.File("dir"));
@@ -378,6 +389,10 @@ TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfAndDirectories) {
       {Dialog::SaveTga, files.File("dir"), files.File("dir"), "is a directory"},
       {Dialog::SaveTga, files.File("dir") + "/", files.File("dir") + "/", "is a directory"},
       {Dialog::SaveTga, files.File("folder"), files.File("folder.tga"), "is a directory"},
+      {Dialog::SaveVideo, files.File("pic.tga.orig"), files.File("pic.tga.orig"), "is a backup of the firmware"},
+      {Dialog::SaveVideo, files.File("pic.tga.orig.1"), files.File("pic.tga.orig.1"), "is a backup of the firmware"},
+      {Dialog::SaveVideo, files.File("to-backup.m2v"), files.File("to-backup.m2v"), "is a backup of the firmware"},
+      {Dialog::SaveTga, files.File("backup-link"), files.File("backup-link.tga"), "is a backup of the firmware"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -393,6 +408,8 @@ TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfAndDirectories) {
       EXPECT_THAT(e.reason(), ::testing::HasSubstr(c.reason));
     }
     EXPECT_EQ(files.Read("pic.tga"), firmware);
+    EXPECT_EQ(files.Read("pic.tga.orig"), backup);
+    EXPECT_EQ(files.Read("pic.tga.orig.1"), backup);
     EXPECT_FALSE(DecoderRan());
     EXPECT_THAT(window.log, IsEmpty());
     EXPECT_FALSE(FileExists(WorkFile(work_file::kMpegM2v)));

@@ -67,7 +67,8 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
             "Confirmation: This videostream size or frame rate differs from the original! The player may show it "
             "wrongly or not at all. Do You want to proceed? [Yes]\n"
             "Completed!: Completed! Old picture is replaced with the new!  Analysed again: the new picture is picture 1, at "
-            "0x00040020 (6478 bytes), as written. The firmware's pointer to it was found at 0x0006004C.\n");
+            "0x00040020 (6478 bytes), as written. The firmware's pointer to it was found at 0x0006004C. The original "
+            "firmware is kept as fw.bin.orig.\n");
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(files.Read("fw.bin"), expected);

@@ -192,9 +192,11 @@ TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
   struct stat st {};
   ASSERT_EQ(::stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  // real.bin, link.bin, new.m2v and the original beside the file replaced: no leftovers.
-  EXPECT_THAT(Snapshot(files.path()), ::testing::SizeIs(4));
+  // real.bin, link.bin, new.m2v, and the original and its record beside the
+  // file replaced: no leftovers.
+  EXPECT_THAT(Snapshot(files.path()), ::testing::SizeIs(5));
   EXPECT_EQ(files.Read("real.bin.orig"), f.fw.bytes());
+  EXPECT_TRUE(std::filesystem::is_regular_file(files.File(".real.bin.orig.mirvane")));
 }
 
 TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
@@ -245,11 +247,23 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
 }
 
 TEST_F(ReplaceFilesTest, WhenPuttingBackFailsTheOldContentStaysInItsCopy) {
-  // Byte-swapped: the firmware's rename (step 12, or 11 when the working copy
-  // is not read again but taken from the analysed bytes) fails, and so does
-  // putting the working copy back (the step after). The old copy is then the
-  // only place of the old content and must survive; the original made beside
-  // the firmware goes again.
+  // Byte-swapped: the firmware's rename fails, and so does putting the
+  // working copy back (the rename after it). The old copy is then the only
+  // place of the old content and must survive; the original made beside the
+  // firmware and its record go again.
+  class FailingFirmwareRename : public DiskFiles {
+   public:
+    void Rename(const std::string& from, const std::string& to) override {
+      if (failing_next_ || to.ends_with("/fw.bin")) {
+        failing_next_ = !failing_next_;
+        throw IoError(to, std::nullopt, "injected failure");
+      }
+      DiskFiles::Rename(from, to);
+    }
+
+   private:
+    bool failing_next_ = false;
+  };
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
   for (bool from_analysed : {false, true}) {
     SCOPED_TRACE(from_analysed ? "from the analysed bytes" : "read again");
@@ -257,11 +271,10 @@ TEST_F(ReplaceFilesTest, WhenPuttingBackFailsTheOldContentStaysInItsCopy) {
     t.files.Remove(WorkingCopy());
     Load("fw.bin", Swapped(f.fw.bytes()));
     Choose("new.m2v", ReadTestData("small_176x144.m2v"));
-    const int rename = from_analysed ? 11 : 12;
-    FailingFiles failing({rename, rename + 1});
+    const auto files_before = Snapshot(files.path());
+    FailingFirmwareRename failing;
     EXPECT_THROW(Replace(false, false, failing), IoError);
-    EXPECT_EQ(FirmwareBytes(), Swapped(f.fw.bytes()));
-    EXPECT_FALSE(std::filesystem::exists(firmware + ".orig"));
+    EXPECT_EQ(Snapshot(files.path()), files_before);
     const auto work_now = Snapshot(t.work.path());
     ASSERT_EQ(work_now.size(), 2u);
     EXPECT_NE(work_now.at("$tmp.bin"), f.fw.bytes());

@@ -373,7 +373,6 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   Case source_cases[] = {
       {"/dev/zero", "is not a regular file"},
       {fifo, "is not a regular file"},
-      {larger, "is larger than the firmware (1048577 bytes against 1048576)"},
   };
   for (const Case& c : source_cases) {
     session.image_opened = false;
@@ -387,6 +386,16 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
     }
     EXPECT_FALSE(session.image_opened);
   }
+  // A source larger than the firmware is a refused input, not a failed read:
+  // told in a box and the log, nothing chosen.
+  const std::string too_large =
+      "larger.m2v is larger than the firmware (1048577 bytes against 1048576); no picture of it can be that large.";
+  window.dialog_answers[Dialog::OpenImage].push_back(larger);
+  ChooseReplacement(session, window);
+  EXPECT_FALSE(session.image_opened);
+  ASSERT_FALSE(window.messages.empty());
+  EXPECT_EQ(window.messages.back().text, too_large);
+  EXPECT_EQ(window.log.back(), "ERROR! " + too_large);
 
   // A source that became a FIFO after it was chosen is refused before any
   // program could wait on it.

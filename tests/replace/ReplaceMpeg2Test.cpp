@@ -2,11 +2,14 @@
 // every result is compared with an independent composition of the expected
 // bytes and analysed again.
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ReplaceFixture.h"
 #include "firmware/FirmwareImage.h"
+#include "platform/FileIo.h"
 #include "support/SyntheticStreams.h"
 
 namespace mirvane::test {
@@ -62,7 +65,8 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_EQ(window.messages[0].caption, "Completed!");
   const std::string where = "Analysed again: the new picture is picture 2, at 0x00080000 (32800 bytes), as written.";
   const std::string pointer = "The firmware's pointer to it was found at 0x00090040.";
-  EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!\r\r" + where + "\r" + pointer);
+  EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!\r\r" + where + "\r" + pointer +
+                                         "\rThe original firmware is kept as fw.bin.orig.");
   EXPECT_THAT(analysed_again, ::testing::IsSupersetOf({std::string("Search complete!"), where, pointer}));
   EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
 
@@ -231,9 +235,11 @@ TEST_F(ReplaceMpeg2Test, TwoMovesInOneRunDoNotOverlap) {
   EXPECT_EQ(again.Pictures[1].RefRecordAddr, f.ntsc_record);
 }
 
-TEST_F(ReplaceMpeg2Test, MovedBehindAFullPictureTableIsToldNotChecked) {
+TEST_F(ReplaceMpeg2Test, AMoveBehindAFullPictureTableIsRefusedUnlessForced) {
   // The PAL picture with its pointers, 15 more pictures behind it (16 in
-  // all: the table is full) and the erased area behind those.
+  // all: the table is full) and the erased area behind those: the analysis
+  // never reaches a picture moved there, and the player's own search may not
+  // either.
   Mpeg2Firmware f = ComposeMpeg2Firmware();
   f.fw.Fill(0x2030, 0x20000 - 0x2030, 0x90).Erased(0xC0000, 0x30000);
   for (uint32_t k = 0; k < 14; ++k)
@@ -242,11 +248,29 @@ TEST_F(ReplaceMpeg2Test, MovedBehindAFullPictureTableIsToldNotChecked) {
   ASSERT_EQ(state.PictureCount, kPictureTableSize);
   ASSERT_EQ(state.FreeSpaceAddr, 0xC0000u);
   Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 5000));
-  EXPECT_EQ(Replace(true, false), ReplaceOutcome::Replaced);
-  ASSERT_EQ(analysed_again.size() >= 2, true);
-  EXPECT_EQ(analysed_again[analysed_again.size() - 2],
-            "Analysed again: the new picture, at 0x000C0020 (5000 bytes), lies behind the 16 pictures the analysis "
-            "lists; it could not be checked there.");
+  const std::string reason =
+      "the analysis lists 16 pictures at most and would not reach one at 0x000C0020";
+
+  EXPECT_EQ(Replace(true, false), ReplaceOutcome::NoResult);
+  EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
+  EXPECT_FALSE(std::filesystem::exists(firmware + ".orig"));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text, "The analysis would not find the moved picture there; replace it in place (" +
+                                         reason + "). Nothing was written.");
+  ASSERT_FALSE(window.questions.empty());
+  EXPECT_EQ(window.questions.back().caption, "Confirmation");
+  EXPECT_FALSE(window.questions.back().default_yes);
+  EXPECT_THAT(window.questions.back().text, ::testing::HasSubstr("(" + reason + ")"));
+
+  // Forced: written as asked, and told as such (the command line's status 3).
+  window.answers[Question::WriteUnfoundPicture] = true;
+  EXPECT_EQ(Replace(true, false), ReplaceOutcome::WrittenUnfound);
+  EXPECT_NE(FirmwareBytes(), f.fw.bytes());
+  EXPECT_EQ(ReadWholeFile(firmware + ".orig"), f.fw.bytes());
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].text,
+            "Written as asked, but the analysis does not find the picture there as written: the player may not "
+            "find it either; the original firmware is kept as fw.bin.orig.");
   EXPECT_EQ(session.selected, 0) << "the selection stays";
 }
 
