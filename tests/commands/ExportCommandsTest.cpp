@@ -358,6 +358,36 @@ TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {
   EXPECT_EQ(files.Read("old.tga"), earlier);
 }
 
+TEST_F(ExportCommandsTest, EveryReadOfAChangedFirmwareIsRefused) {
+  // Same size, the picture 16 bytes further on: the analysis' offsets would
+  // cut filler out of it. Save video, Save TGA and View all refuse, and
+  // nothing is written or shown.
+  Bytes moved(firmware.size(), 0x77);
+  std::copy(firmware.begin(), firmware.end() - 16, moved.begin() + 16);
+  tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
+  const std::string kind_of_error = "is no longer the file that was analysed";
+  for (int command = 0; command < 3; ++command) {
+    SCOPED_TRACE(command);
+    UseFirmware("fw.bin", false);
+    files.Write("fw.bin", moved);
+    window = {};
+    window.dialog_answers[Dialog::SaveVideo] = {files.File("out.m2v")};
+    window.dialog_answers[Dialog::SaveTga] = {files.File("out")};
+    try {
+      if (command == 0) SavePictureStream(session, window);
+      if (command == 1) SavePictureAsTga(session, window);
+      if (command == 2) ViewPicture(session, window);
+      ADD_FAILURE() << "read";
+    } catch (const IoError& e) {
+      EXPECT_THAT(e.reason(), ::testing::HasSubstr(kind_of_error));
+    }
+    EXPECT_FALSE(FileExists(files.File("out.m2v")));
+    EXPECT_FALSE(FileExists(files.File("out.tga")));
+    EXPECT_TRUE(window.previews.empty());
+    EXPECT_THAT(window.log, IsEmpty());
+  }
+}
+
 // --- Outputs that are not a file of their own ---
 
 TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfItsBackupsAndDirectories) {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "ReplaceFixture.h"
+#include "platform/Cancellation.h"
 #include "commands/ChooseReplacement.h"
 #include "firmware/AnalyseFirmware.h"
 #include "platform/DiskFiles.h"
@@ -285,6 +286,26 @@ TEST_F(ReplaceGuardTest, WhatAKilledRunLeftBesideTheFileGoesWithTheNextReplaceme
   Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 3000));
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+TEST_F(ReplaceGuardTest, BackingOutOfTheMoveQuestionWritesNothing) {
+  // Cancel (Escape, the box's close button) is no choice of where to write:
+  // the command stops before any conversion or write.
+  const Mpeg2Firmware f = ComposeMpeg2Firmware();
+  Load("fw.bin", f.fw.bytes());
+  Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 3000));
+  window.cancel = {Question::MoveIntoFreeSpace};
+  EXPECT_THROW(Replace(false, false), Cancelled);
+  ASSERT_EQ(window.questions.size(), 1u);
+  EXPECT_EQ(window.questions[0].caption, "Move picture?");
+  EXPECT_THAT(window.log, Not(Contains(kReplacing)));
+  EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
+  EXPECT_FALSE(std::filesystem::exists(Backup()));
+
+  // Yes and No keep their meaning.
+  window.cancel.clear();
+  EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
+  EXPECT_EQ(Reanalyse().Pictures[0].StreamStart, f.pal.stream_start);
 }
 
 TEST_F(ReplaceGuardTest, TheOriginalIsKeptOnceBesideTheFile) {
