@@ -46,8 +46,12 @@ std::optional<Record> ReadRecord(Files& files, const std::string& path) {
 // Whether `backup` (named as `status` says) is the original from which
 // Mirvane committed the firmware that now hashes to `firmware_hash`.
 std::optional<Record> OriginalOf(Files& files, const std::string& backup, const FileStatus& status,
-                                 uint64_t firmware_hash) {
-  if (!status.regular || status.symlink) return std::nullopt;
+                                 uint64_t firmware_hash, uint32_t owner) {
+  // A backup and record that another user planted in a shared folder are
+  // never taken for this file's: they belong to the firmware's owner.
+  if (!status.regular || status.symlink || status.owner != owner) return std::nullopt;
+  const std::optional<FileStatus> record_status = files.LinkStatus(BackupRecordName(backup));
+  if (!record_status || record_status->owner != owner) return std::nullopt;
   const std::optional<Record> record = ReadRecord(files, BackupRecordName(backup));
   if (!record || record->committed != firmware_hash || record->original_size != status.identity.size)
     return std::nullopt;
@@ -83,6 +87,8 @@ std::vector<std::string> BackupNamesInUse(Files& files, const std::string& firmw
 
 BackupPlan PlanBackup(Files& files, const std::string& firmware, uint64_t firmware_hash, int64_t firmware_size) {
   BackupPlan plan;
+  const std::optional<FileStatus> firmware_status = files.Status(firmware);
+  const uint32_t owner = firmware_status ? firmware_status->owner : 0;
   for (int n = 0; n < kMostBackups; ++n) {
     const std::string backup = BackupName(firmware, n);
     const std::optional<FileStatus> status = files.LinkStatus(backup);
@@ -101,7 +107,7 @@ BackupPlan PlanBackup(Files& files, const std::string& firmware, uint64_t firmwa
       plan.original_hash = firmware_hash;
       return plan;
     }
-    if (const std::optional<Record> record = OriginalOf(files, backup, *status, firmware_hash)) {
+    if (const std::optional<Record> record = OriginalOf(files, backup, *status, firmware_hash, owner)) {
       plan.path = backup;
       plan.record = BackupRecordName(backup);
       plan.kept = true;

@@ -120,6 +120,21 @@ TEST_F(EdgesCliTest, TheOriginalOfThisVeryFileIsKeptAsItIs) {
   EXPECT_FALSE(fs::exists(files.File("fw.bin.orig.1")));
 }
 
+TEST_F(EdgesCliTest, ABackupAndRecordOfAnotherUserAreNotThisFilesOriginal) {
+  // In a shared folder another user could plant a backup with a record that
+  // vouches for it; only the firmware owner's backups are kept as they are.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  ASSERT_EQ(Replace(firmware, source).status, 0);
+  const Bytes replaced = files.Read("fw.bin");
+  for (const char* name : {"fw.bin.orig", ".fw.bin.orig.mirvane"})
+    ASSERT_EQ(::chown(files.File(name).c_str(), 65534, 65534), 0);
+  const ProgramResult r = Cli({"replace", firmware, "--picture", "2", "--source", source, "--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("The original firmware is kept as fw.bin.orig.1\n"));
+  EXPECT_EQ(files.Read("fw.bin.orig.1"), replaced);
+  EXPECT_EQ(files.Read("fw.bin.orig"), f.fw.bytes());
+}
+
 TEST_F(EdgesCliTest, ThroughALinkEverythingIsDecidedByTheFileWritten) {
   TempDir real;
   const Bytes image = WithImgChecksum(f.fw.bytes());
