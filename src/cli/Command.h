@@ -34,5 +34,6 @@ Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global);
 Command AddReplaceCommand(CLI::App& app, GlobalOptions& global);
 Command AddExtractCommand(CLI::App& app, GlobalOptions& global);
 Command AddTgaCommand(CLI::App& app, GlobalOptions& global);
+Command AddRestoreCommand(CLI::App& app, GlobalOptions& global);
 
 }  // namespace mirvane::cli

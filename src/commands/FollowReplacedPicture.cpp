@@ -6,16 +6,6 @@
 #include "platform/IoError.h"
 
 namespace mirvane {
-namespace {
-
-// Presents the analysis like any other, but never asks it to stop.
-class UncancelledPresenter : public AnalysisPresenter {
- public:
-  using AnalysisPresenter::AnalysisPresenter;
-  bool CancelRequested() override { return false; }
-};
-
-}  // namespace
 
 FollowedPicture FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written, int64_t length,
                                       bool checked) {

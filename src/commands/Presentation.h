@@ -46,4 +46,12 @@ class AnalysisPresenter : public AnalysisListener {
   Window& window_;
 };
 
+// Presents the analysis like any other, but never asks it to stop: the
+// analysis after a write, whose file is already written.
+class UncancelledPresenter : public AnalysisPresenter {
+ public:
+  using AnalysisPresenter::AnalysisPresenter;
+  bool CancelRequested() override { return false; }
+};
+
 }  // namespace mirvane

@@ -19,6 +19,10 @@ QuestionText TextOf(Question question) {
       return {"The analysis would not find the new picture where it would be written.\rThe player may not find it "
               "either. Do you want to write it anyway?",
               "Confirmation"};
+    case Question::RestoreOriginal:
+      return {"Put the original firmware kept beside this file back in its place?\rEvery picture replaced since is "
+              "lost. Do you want to proceed?",
+              "Restore original?"};
   }
   return {"", ""};
 }

@@ -10,6 +10,7 @@ enum class Question {
   ReplaceWithLongerStream,   // "Confirmation": the stream exceeds the room
   ReplaceWithOtherFormat,    // "Confirmation": the stream's size or frame rate is not the picture's
   WriteUnfoundPicture,       // "Confirmation": the analysis would not find the picture as written
+  RestoreOriginal,           // "Restore original?": put the kept original back
 };
 
 // The answer to a question that can also be backed out of (Cancel, Escape,

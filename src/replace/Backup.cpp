@@ -123,6 +123,18 @@ BackupPlan PlanBackup(Files& files, const std::string& firmware, uint64_t firmwa
                     " is taken; nothing was written: move some of them away");
 }
 
+std::optional<BackupPlan> FindOriginal(Files& files, const std::string& firmware, uint64_t firmware_hash) {
+  const std::optional<FileStatus> status = files.Status(firmware);
+  if (!status) return std::nullopt;
+  try {
+    BackupPlan plan = PlanBackup(files, firmware, firmware_hash, status->identity.size);
+    if (plan.kept) return plan;
+  } catch (const IoError&) {
+    // Every name taken: none of them is this file's original.
+  }
+  return std::nullopt;
+}
+
 std::vector<uint8_t> BackupRecord(uint64_t committed_hash, int64_t original_size, uint64_t original_hash) {
   const std::string text =
       fmt::format("{}\ncommitted {:016x}\noriginal {} {:016x}\n", kRecordHeader, committed_hash, original_size,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ std::vector<std::string> BackupNamesInUse(Files& files, const std::string& firmw
 // are `firmware_size` long) is kept. Reads only records and the backups they
 // vouch for.
 BackupPlan PlanBackup(Files& files, const std::string& firmware, uint64_t firmware_hash, int64_t firmware_size);
+
+// The backup that is the original of `firmware` as it is now (hashing to
+// `firmware_hash`): the one PlanBackup would keep; nothing when there is none.
+std::optional<BackupPlan> FindOriginal(Files& files, const std::string& firmware, uint64_t firmware_hash);
 
 // The record's bytes for a backup of `original_size` bytes hashing to
 // `original_hash`, from which Mirvane committed a firmware hashing to

@@ -24,6 +24,11 @@ void FileCommit::StageCopyOf(const std::string& path, const std::string& of) {
   staged_.back().temporary = files_.KeepCopy(of);
 }
 
+void FileCommit::StageReplacementBy(const std::string& path, const std::string& of) {
+  staged_.push_back({path, "", ""});
+  staged_.back().temporary = files_.KeepCopy(of);
+}
+
 void FileCommit::Finish() {
   for (size_t k = 0; k + 1 < staged_.size(); ++k)
     if (!staged_[k].created) staged_[k].copy = files_.KeepCopy(staged_[k].path);

@@ -42,6 +42,10 @@ class FileCommit {
   // renames new files over its targets and never writes into them, the
   // linked content stays as it is.
   void StageCopyOf(const std::string& path, const std::string& of);
+  // `path` (as WritablePath returned it) replaced by the content `of` has
+  // now, as StageCopyOf takes it: a second link to `of`, with its owner,
+  // bits, attributes and time, renamed over `path`.
+  void StageReplacementBy(const std::string& path, const std::string& of);
   void Finish();
 
  private:

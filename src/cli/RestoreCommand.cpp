@@ -1,0 +1,30 @@
+// mirvane-cli restore FIRMWARE
+
+#include <memory>
+
+#include "cli/Command.h"
+#include "cli/CliSession.h"
+#include "commands/RestoreFirmware.h"
+
+namespace mirvane::cli {
+
+Command AddRestoreCommand(CLI::App& app, GlobalOptions& global) {
+  auto firmware = std::make_shared<std::string>();
+  CLI::App* sub = app.add_subcommand(
+      "restore", "Put the original firmware, kept beside it by a replacement, back in its place");
+  sub->add_option("FIRMWARE", *firmware, "Firmware file (.bin, .rom, .img); it is changed in place")->required();
+  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
+  AddTimeoutOption(*sub, global);
+
+  return {sub, [firmware, &global] {
+            CliSession cli(global.tools_dir, global.time_limit_seconds, true);
+            cli.Analyse(*firmware);
+            // Naming the command is the user's answer to the window's question.
+            cli.window().AnswerQuestion(Question::RestoreOriginal, true);
+            const RestoreOutcome outcome = RestoreOriginalFirmware(cli.session(), cli.window());
+            global.firmware_written = outcome == RestoreOutcome::Restored;
+            return static_cast<int>(outcome == RestoreOutcome::Restored ? kExitDone : kExitNoResult);
+          }};
+}
+
+}  // namespace mirvane::cli

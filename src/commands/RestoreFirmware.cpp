@@ -1,0 +1,43 @@
+#include "commands/RestoreFirmware.h"
+
+#include "commands/OpenFirmware.h"
+#include "commands/Presentation.h"
+#include "platform/Paths.h"
+#include "replace/RestoreOriginal.h"
+
+namespace mirvane {
+
+RestoreOutcome RestoreOriginalFirmware(Session& session, Window& window) {
+  Files& files = session.files;
+  const std::string path = session.firmware.FirmwarePath;
+  const std::string real = files.WritablePath(path);
+  const std::unique_ptr<FileLock> lock = files.Lock(real);
+  files.RemoveLeftovers(real);
+  session.analysed.CheckedBytes(files);
+
+  const std::optional<BackupPlan> original = FindOriginal(files, real, session.firmware.Identity.content_hash);
+  if (!original) {
+    const std::string error = "No original of " + BaseName(path) +
+                              " is kept beside it (a backup that a replacement of this very file made). Nothing "
+                              "was restored.";
+    window.ShowMessage(error, "ERROR!", MessageIcon::Error);
+    window.Log("ERROR! " + error);
+    return RestoreOutcome::NoResult;
+  }
+  const std::string backup_name = original->path;
+  if (!window.Ask(Question::RestoreOriginal, "The original: " + backup_name)) {
+    window.Log("Nothing was written.");
+    return RestoreOutcome::NoResult;
+  }
+  window.Log("Restoring the original firmware from " + BaseName(backup_name) + "...");
+  RestoreOriginal(files, real, *original);
+  const std::string done = "The original firmware is back in place of " + BaseName(path) + ", from " +
+                           BaseName(backup_name) + " (which stays kept).";
+  window.Log(done);
+  UncancelledPresenter presenter(window);
+  AnalyseIntoSession(session, window, presenter, path);
+  window.ShowMessage(done, "Completed!", MessageIcon::Information);
+  return RestoreOutcome::Restored;
+}
+
+}  // namespace mirvane
