@@ -314,8 +314,15 @@ void BuildMenus(MainControls& c, QWidget* form) {
 QSize StartSize(QWidget* form, const MainControls& c, QSize grid_start, int log_start) {
   const QSize grid_least = c.grid->minimumSize();
   const QSize log_least = c.log->minimumSize();
-  const auto least_size = [form] {
-    for (QLayout* layout : form->findChildren<QLayout*>()) layout->invalidate();
+  const auto least_size = [form, &c] {
+    // Each widget's layout is asked again, and the widget's least size
+    // reaches the layout around it; the splitter is no layout and passes
+    // its children's on only when told.
+    for (QLayout* layout : form->findChildren<QLayout*>()) {
+      layout->invalidate();
+      if (QWidget* owner = layout->parentWidget(); owner && owner != form) owner->updateGeometry();
+    }
+    c.splitter->updateGeometry();
     form->layout()->invalidate();
     form->layout()->activate();
     return form->layout()->totalMinimumSize();

@@ -156,6 +156,9 @@ void MainWindow::Run(const QString& doing, const Command& command) {
     result = QStringLiteral("Failed: ") + error.section(QLatin1Char('\n'), 0, 0);
     prompter_->ShowMessage(error, QString::fromLatin1(kTitle), MessageIcon::Error);
   }
+  // The selection may have moved during the command (the replaced picture
+  // followed to its new place): "Replace Image" follows it.
+  if (!quit_when_idle_) ShowReplaceReadiness(*ops_, session_, false);
   ShowBusy(false);
   ops_->FlushLog();
   if (result.isEmpty() && controls_.log->LineCount() > lines_before)
