@@ -10,7 +10,7 @@ namespace {
 
 bool HasSelection(const Session& session) {
   return session.firmware.PicturesFound && session.selected >= 0 &&
-         static_cast<size_t>(session.selected) < session.firmware.Pictures.size();
+         session.selected < session.firmware.PictureCount;
 }
 
 }  // namespace

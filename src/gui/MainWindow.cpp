@@ -233,7 +233,7 @@ void MainWindow::OpenFirmware() {
     RememberFirmware(*settings_, ops_->LastPath(Dialog::OpenFirmware));
     FillRecentMenu();
     const QString name = QString::fromStdString(session.firmware.FirmwareName);
-    const auto found = static_cast<int>(session.firmware.Pictures.size());
+    const int found = session.firmware.PictureCount;
     if (!session.firmware.PicturesFound || found == 0) return name + QStringLiteral(": no picture found");
     return name + (found == 1 ? QStringLiteral(": 1 picture found") : QStringLiteral(": %1 pictures found").arg(found));
   });
@@ -296,7 +296,8 @@ void MainWindow::ReplacePicture() {
     const PictureRecord& now = session.Selected();
     const QString place = now.StreamStart == start_before
                               ? QStringLiteral("in place")
-                              : QStringLiteral("moved to 0x%1").arg(now.StreamStart, 8, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+                              : QStringLiteral("moved to 0x") +
+                                    QString::number(now.StreamStart, 16).toUpper().rightJustified(8, QLatin1Char('0'));
     const QString backup = QString::fromLocal8Bit((session.firmware.FirmwarePath + ".orig").c_str());
     const QString kept = session.options.keep_backup && QFileInfo::exists(backup)
                              ? QStringLiteral("original kept as ") + QFileInfo(backup).fileName()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "gui/ElidedPanel.h"
 #include "gui/TestWindow.h"
 #include "support/ProcessEnded.h"
 #include "support/SyntheticStreams.h"
@@ -115,6 +117,8 @@ class CancelTest : public QObject {
     QVERIFY2(t.Log().size() < 10000, "stopped long before the end of the file");
     QVERIFY(t.prompter->messages.empty());
     QVERIFY(!t.state.PicturesFound);
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));  // no firmware is open now
+    QCOMPARE(t.window->controls().progress->value(), 0);
     QCOMPARE(t.Grid()->rowCount(), 1);
     QCOMPARE(t.Cell(0, 2), QString());
     QVERIFY(!t.Control("OpenImageButton")->isEnabled());

@@ -370,7 +370,8 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.Log().size(), lines + 1);
     QCOMPARE(t.Log().back(), refusal);
     // Replace cannot be reached: no question is ever asked.
-    t.window->ReplacePicture();
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    t.window->controls().replace_action->trigger();
     QVERIFY(t.prompter->questions.empty());
     QVERIFY(t.prompter->messages.empty());
   }
@@ -427,9 +428,8 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("Saved picture 1 as first.m2v"));
 
     t.Analyse(QString::fromStdString(files.Write("junk.bin", std::vector<uint8_t>(64, 0x00))));
-    QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));
-    QVERIFY(t.window->controls().status_text->text().startsWith(QStringLiteral("Failed: ")) ||
-            t.window->controls().status_text->text().startsWith(QStringLiteral("junk.bin: no picture")));
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("junk.bin \u2014 Zoran Mirvane"));
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("junk.bin: no picture found"));
   }
 
   // "Save MPEG video" adds the stream's extension to a name typed without one.
