@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QClipboard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <QScrollBar>
 #include <QSplitter>
@@ -25,6 +27,7 @@
 
 #include "gui/ElidedPanel.h"
 #include "gui/LogView.h"
+#include "gui/ModalPrompter.h"
 #include "gui/TestWindow.h"
 
 using mirvane::MessageIcon;
@@ -412,6 +415,36 @@ class MainWindowTest : public QObject {
     QCOMPARE(t.prompter->dialogs.size(), size_t{1});
     QTest::keySequence(t.window.get(), t.window->controls().quit_action->shortcut());
     QVERIFY(!t.window->isVisible());
+  }
+
+  // The real dialogs: each file dialog is titled by what it does, and the
+  // About box shows the program's icon and a link to its home. Each is read
+  // and closed as soon as it is up.
+  void realDialogsCarryTheirTitlesAndTheAboutBoxItsIcon() {
+    TestWindow t;
+    mirvane::qt::ModalPrompter real(t.window.get());
+    QString title;
+    const auto close_when_up = [&title] {
+      QTimer::singleShot(0, [&title] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        title = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          title += QLatin1Char('|') + QString::number(!box->iconPixmap().isNull()) + QLatin1Char('|') + box->text();
+        }
+        modal->close();
+      });
+    };
+    close_when_up();
+    QVERIFY(!real.OpenFile(mirvane::Dialog::OpenFirmware, {QStringLiteral("All files (*)")}, QString()));
+    QCOMPARE(title, QStringLiteral("Open Firmware"));
+    close_when_up();
+    QVERIFY(!real.SaveFile(mirvane::Dialog::SaveTga, {QStringLiteral("All files (*)")}, QString()));
+    QCOMPARE(title, QStringLiteral("Save Picture as TGA"));
+    close_when_up();
+    real.ShowAbout(QStringLiteral("Mirvane\nHome: https://example.org/home"), QStringLiteral("About"));
+    QVERIFY2(title.startsWith(QStringLiteral("About|1|")), qPrintable(title));
+    QVERIFY2(title.contains(QStringLiteral("<a href=\"https://example.org/home\">")), qPrintable(title));
   }
 
   void logShowsLimeText() {
