@@ -33,7 +33,8 @@ void OpenFirmware(Session& session, Window& window) {
     return;
   }
   // A replacement chosen for another firmware's picture is not carried over.
-  if (session.image_opened && *path != session.firmware.FirmwarePath) ForgetReplacement(session, window);
+  if (session.image_opened && !session.firmware.FirmwarePath.empty() && *path != session.firmware.FirmwarePath)
+    ForgetReplacement(session, window);
   window.SetEnabled(Control::PictureGrid, false);
   window.Idle();
   AnalysisPresenter presenter(window);

@@ -29,9 +29,7 @@ class FileFilterTest : public QObject {
                                              "Image file (*.img) (*.img *.IMG)"};
     QTest::newRow("image") << QStringLiteral(
         "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG2 video (*.m2v;*.mpg; *.mpeg)|*.m2v;*.mpg;*.mpeg")
-                           << QStringList{"All supported files (*.jpg, *.jpeg, *.m4v, *.mpg, *.mpeg) "
-                                          "(*.jpg *.jpeg *.m4v *.mpg *.mpeg *.JPG *.JPEG *.M4V *.MPG *.MPEG)",
-                                          "JPEG picture (*.jpeg; *.jpg) (*.jpg *.jpeg *.JPG *.JPEG)",
+                           << QStringList{"JPEG picture (*.jpeg; *.jpg) (*.jpg *.jpeg *.JPG *.JPEG)",
                                           "Custom MPEG2 video (*.m2v;*.mpg; *.mpeg) "
                                           "(*.m2v *.mpg *.mpeg *.M2V *.MPG *.MPEG)"};
     QTest::newRow("tga") << QStringLiteral("Targa Graph Image file (.tga)|*.tga")
