@@ -28,6 +28,7 @@ void ChooseReplacement(Session& session, Window& window) {
   } else {
     const JpegSize size = ReadJpegSize(*path);
     if (!size.Valid) {
+      window.Log("ERROR! " + BaseName(*path) + " is not taken: its JPEG header cannot be read.");
       window.ShowMessage("JPEG file corrupted!", "ERROR!", MessageIcon::Error);
       return;
     }
@@ -35,10 +36,11 @@ void ChooseReplacement(Session& session, Window& window) {
     // down: a header that declares a giant picture would cost seconds and
     // gigabytes before anything could fail.
     if (size.Width > kMaxJpegSide || size.Height > kMaxJpegSide) {
-      window.ShowMessage("The JPEG picture is " + std::to_string(size.Width) + "x" + std::to_string(size.Height) +
-                             "; at most " + std::to_string(kMaxJpegSide) + "x" + std::to_string(kMaxJpegSide) +
-                             " can be converted!",
-                         "ERROR!", MessageIcon::Error);
+      const std::string error = "The JPEG picture is " + std::to_string(size.Width) + "x" +
+                                std::to_string(size.Height) + "; at most " + std::to_string(kMaxJpegSide) + "x" +
+                                std::to_string(kMaxJpegSide) + " can be converted!";
+      window.Log("ERROR! " + BaseName(*path) + " is not taken: " + error);
+      window.ShowMessage(error, "ERROR!", MessageIcon::Error);
       return;
     }
     source.Kind = ReplacementSource::SourceKind::JpegPicture;

@@ -18,10 +18,13 @@ inline constexpr int kMaxJpegSide = 16384;
 // "Open Image file": asks for the replacement file. A name ending in .jpg or
 // .jpeg (any case) is a JPEG picture and must pass ReadJpegSize, else
 // "JPEG file corrupted!" and nothing changes, and be at most kMaxJpegSide
-// in each direction, else an "ERROR!" box and nothing changes; any other name is a ready-made
-// stream, not opened here. An accepted file becomes the session's source,
-// sets image_opened, the source panel, the two option groups (enabled for a
-// JPEG only) and "Replace Image". A cancelled dialog changes nothing.
+// in each direction, else an "ERROR!" box and nothing changes (either
+// refusal also says why in the log); any other name is a ready-made stream.
+// An accepted file becomes the session's source, sets image_opened, the
+// source panel, the two option groups (enabled for a JPEG only) and
+// "Replace Image", which stays off while a ready-made stream does not suit
+// the selected picture (ShowReplaceReadiness, with the reason in the log).
+// A cancelled dialog changes nothing.
 void ChooseReplacement(Session& session, Window& window);
 
 }  // namespace mirvane

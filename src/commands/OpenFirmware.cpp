@@ -1,6 +1,7 @@
 #include "commands/OpenFirmware.h"
 
 #include "commands/Presentation.h"
+#include "commands/SourceFit.h"
 #include "firmware/AnalyseFirmware.h"
 #include "firmware/FirmwareImage.h"
 #include "platform/IoError.h"
@@ -31,6 +32,9 @@ void OpenFirmware(Session& session, Window& window) {
     window.SetEnabled(Control::OpenImageButton, session.firmware.PicturesFound);
     return;
   }
+  // A replacement chosen for another firmware's picture is not carried over.
+  if (session.image_opened && !session.firmware.FirmwarePath.empty() && *path != session.firmware.FirmwarePath)
+    ForgetReplacement(session, window);
   window.SetEnabled(Control::PictureGrid, false);
   window.Idle();
   AnalysisPresenter presenter(window);

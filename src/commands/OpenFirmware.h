@@ -10,7 +10,8 @@ inline constexpr const char* kFirmwareFilter =
     "Flash binary file (*.bin, *.rom)|*.bin;*.rom|Image file (*.img)|*.img";
 
 // "Open Firmware file": asks for the firmware and analyses it. A cancelled
-// dialog only sets "Open Image file" from PicturesFound.
+// dialog only sets "Open Image file" from PicturesFound. Opening another
+// file than the one open forgets the chosen replacement (ForgetReplacement).
 //
 // When the analysis fails (an input/output error, a file that is not a
 // firmware, a cancel), the analysis is forgotten (ForgetAnalysis) before the

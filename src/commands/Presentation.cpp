@@ -1,6 +1,7 @@
 #include "commands/Presentation.h"
 
 #include "commands/GridText.h"
+#include "commands/SourceFit.h"
 
 namespace mirvane {
 
@@ -11,7 +12,7 @@ void EnableReplace(Window& window, bool enable) {
 
 void ShowAnalysisDone(Window& window, const Session& session) {
   const bool found = session.firmware.PicturesFound;
-  EnableReplace(window, session.image_opened && found);
+  ShowReplaceReadiness(window, session, false);
   window.SetEnabled(Control::PictureGrid, found);
   window.SetEnabled(Control::OpenImageButton, found);
 }
@@ -33,8 +34,10 @@ void ShowSourceChosen(Window& window, const Session& session, const std::string&
   const bool jpeg = session.source.Kind == ReplacementSource::SourceKind::JpegPicture;
   window.SetEnabled(Control::ColorGroup, jpeg);
   window.SetEnabled(Control::OrientationGroup, jpeg);
-  EnableReplace(window, session.image_opened && session.firmware.PicturesFound);
   window.SetPanelText(Panel::Source, panel_text);
+  // A ready-made stream of the wrong kind is refused now, with its reason,
+  // not after the questions of "Replace Image".
+  ShowReplaceReadiness(window, session, true);
 }
 
 void AnalysisPresenter::FirmwareOpened(const std::string& name) { window_.SetPanelText(Panel::Firmware, name); }

@@ -14,7 +14,8 @@ namespace mirvane {
 void EnableReplace(Window& window, bool enable);
 
 // After a completed analysis: the grid and "Open Image file" follow whether
-// pictures were found, "Replace Image" whether a source is also chosen.
+// pictures were found, "Replace Image" whether a source is also chosen and
+// suits the selected picture (ShowReplaceReadiness).
 void ShowAnalysisDone(Window& window, const Session& session);
 
 // After a failed or cancelled analysis: the table no longer describes the
@@ -24,7 +25,8 @@ void ShowAnalysisDone(Window& window, const Session& session);
 void ForgetAnalysis(Session& session, Window& window);
 
 // After a replacement source was accepted: the colour and orientation options
-// apply to a JPEG only.
+// apply to a JPEG only; a ready-made stream that does not suit the selected
+// picture leaves "Replace Image" off and says why in the log.
 void ShowSourceChosen(Window& window, const Session& session, const std::string& panel_text);
 
 // Presents what the analysis reports: log, progress and idle moments go to

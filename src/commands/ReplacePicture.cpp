@@ -149,7 +149,10 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
     window.Log("This video larger then free space in the flash...");
     const std::optional<std::string> in_the_way = InTheWay(session, placement, room, source->Length, window);
     if (!in_the_way) return ReplaceOutcome::NoResult;
-    if (!window.Ask(Question::ReplaceWithLongerStream, *in_the_way)) return ReplaceOutcome::NoResult;
+    if (!window.Ask(Question::ReplaceWithLongerStream, *in_the_way)) {
+      window.Log("Nothing was written.");
+      return ReplaceOutcome::NoResult;
+    }
     window.Log("Continue to replace on you own risk!");
   }
 

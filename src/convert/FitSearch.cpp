@@ -1,5 +1,7 @@
 #include "convert/FitSearch.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace mirvane {
@@ -24,6 +26,15 @@ struct Known {
   bool over = false;   // too long, empty or failed
   bool under = false;  // shorter than the room
 };
+
+// How many settings halving the interval between `a` and `b` still visits,
+// its middle included, until the setting stops moving.
+int32_t HalvingsLeft(int32_t a, int32_t b) {
+  int64_t width = std::abs(int64_t{a} - b);
+  int32_t halvings = 1;
+  for (; width > 1; width /= 2) ++halvings;
+  return halvings;
+}
 
 }  // namespace
 
@@ -71,7 +82,6 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Liste
                        ? "Converting using bitrate " + std::to_string(setting) + "kbps - file size= " + std::to_string(*size)
                        : "Converting using quantizer " + std::to_string(setting) + " - file size= " + std::to_string(*size));
       for (const std::string& line : attempt.failure) listener.Log(line);
-      listener.Progress(result.attempts_made * 100 / plan.attempts);
       listener.Idle();
 
       const int64_t length = *size - plan.header_skip;
@@ -97,6 +107,7 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Liste
         repeated = repeated || (k.valid && outcome.valid && k.size == outcome.size && k.over == outcome.over);
       known[setting] = outcome;
       if (repeated) {
+        listener.Progress(100);
         if (!best) {
           result.outcome = FitResult::Outcome::RanOut;
           return result;
@@ -125,7 +136,14 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Liste
       too_long = fits = setting;
     }
     --left;
-    if ((!over && !under) || setting == previous || left == 0) {
+    const bool ends = (!over && !under) || setting == previous || left == 0;
+    if (encoded || ends) {
+      // The attempts made out of those made and still possible: the steps
+      // left, and no more than the halvings the interval still allows.
+      const int32_t possible = ends ? 0 : std::clamp(HalvingsLeft(too_long, fits), 1, left);
+      listener.Progress(result.attempts_made * 100 / (result.attempts_made + possible));
+    }
+    if (ends) {
       // The search ends on `previous`: its output is the one handed on.
       result.setting = previous;
       result.size = outcome.size;

@@ -60,7 +60,8 @@ using EncodeFn = std::function<EncodedAttempt(int32_t setting)>;
 // Searches the setting whose output length (size minus the header skip) fits
 // the room, halving the interval between too long and fits at each step.
 // Logs each attempt ("Converting using bitrate ..." / "Converting using
-// quantizer ...") and reports progress as attempt k of the maximum. Ends at
+// quantizer ...") and reports progress as the attempts made out of those
+// made and still possible. Ends at
 // an exact fit, when the setting stops moving after a fit, or when the
 // steps run out (a failure even if the last one fitted). An empty output
 // (the encoder could not work at that setting) counts as too long, so an

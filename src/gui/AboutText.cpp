@@ -6,7 +6,7 @@ namespace mirvane::qt {
 
 QString AboutText() {
   return QStringList{
-      QStringLiteral("Mirvane v2.2"),
+      QStringLiteral("Mirvane v" MIRVANE_VERSION),
       QStringLiteral("This program is free software and comes with ABSOLUTELY NO WARRANTY."),
       QString(),
       QStringLiteral("  This program allows to replace backgrounds in firmwares of DVD players"),
@@ -17,6 +17,8 @@ QString AboutText() {
       QStringLiteral("to the MPEG Software Simulation Group for mpeg2decode,"),
       QStringLiteral("to the Xvid team for xvid_encraw,"),
       QStringLiteral("and to the makers of PictView32 for its converter, used through pvw32con."),
+      QString(),
+      QStringLiteral("Home: " MIRVANE_HOME_URL),
   }.join(QLatin1Char('\n'));
 }
 

@@ -26,4 +26,8 @@ struct FileDrop {
 // `replacement_filter` takes no replacement ("Open Image file" is disabled).
 FileDrop ClassifyDrop(const QMimeData& data, const std::string& replacement_filter);
 
+// The log line for a drop that ClassifyDrop does not take, saying why: more
+// than one file, not a local file, or a name neither dialog would list.
+QString RefusedDropLine(const QMimeData& data, const std::string& replacement_filter);
+
 }  // namespace mirvane::qt

@@ -43,18 +43,41 @@ QStringList QtNameFilters(const std::string& filter) {
   return filters;
 }
 
-QStringList DialogNameFilters(Dialog dialog, const std::string& filter) {
+QStringList FilterPatterns(const std::string& filter) {
+  QStringList all;
+  for (const FilterEntry& entry : Entries(filter))
+    for (const QString& pattern : entry.patterns)
+      if (!all.contains(pattern)) all << pattern;
+  return all;
+}
+
+QStringList DialogNameFilters(Dialog, const std::string& filter) {
   QStringList filters = QtNameFilters(filter);
-  if (dialog == Dialog::OpenFirmware) {
-    QStringList all;
-    for (const FilterEntry& entry : Entries(filter))
-      for (const QString& pattern : entry.patterns)
-        if (!all.contains(pattern)) all << pattern;
-    if (filters.size() > 1)
-      filters.prepend(QtNameFilter(QStringLiteral("Firmware files (") + all.join(QLatin1String(", ")) + QLatin1Char(')'), all));
-  }
+  const QStringList all = FilterPatterns(filter);
+  if (filters.size() > 1)
+    filters.prepend(
+        QtNameFilter(QStringLiteral("All supported files (") + all.join(QLatin1String(", ")) + QLatin1Char(')'), all));
   filters << QStringLiteral("All files (*)");
   return filters;
+}
+
+QString DialogTitle(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::OpenFirmware: return QStringLiteral("Open Firmware");
+    case Dialog::OpenImage: return QStringLiteral("Open Replacement Picture");
+    case Dialog::SaveVideo: return QStringLiteral("Save Picture as MPEG Video");
+    case Dialog::SaveTga: return QStringLiteral("Save Picture as TGA");
+  }
+  return {};
+}
+
+QString WithDefaultSuffix(const std::string& filter, const QString& path) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  for (const FilterEntry& entry : Entries(filter))
+    for (const QString& pattern : entry.patterns)
+      if (pattern.startsWith(QLatin1String("*.")) && pattern.size() > 2 && pattern.indexOf(QLatin1Char('*'), 1) < 0)
+        return path + pattern.mid(1);
+  return path;
 }
 
 bool MatchesFilter(const std::string& filter, const QString& file_name) {

@@ -15,11 +15,22 @@ namespace mirvane::qt {
 // Linux, and firmware dumps are often named in capitals.
 QStringList QtNameFilters(const std::string& filter);
 
-// The name filters a dialog of the window shows for a command's `filter`:
-// the firmware dialog starts on one entry that covers every firmware pattern
-// (a dump and an update image side by side), and every dialog ends with
-// "All files", so that a file named otherwise can still be picked.
+// The name filters a dialog of the window shows for a command's `filter`: a
+// dialog of several kinds starts on "All supported files", one entry that
+// covers every pattern (a dump and an update image, a JPEG and a stream, side
+// by side), and every dialog ends with "All files", so that a file named
+// otherwise can still be picked.
 QStringList DialogNameFilters(Dialog dialog, const std::string& filter);
+
+// Every pattern of the filter, each once, in order ("*.bin", "*.rom", ...).
+QStringList FilterPatterns(const std::string& filter);
+
+// The title of a dialog: what it does ("Open Firmware", "Save Picture as TGA").
+QString DialogTitle(Dialog dialog);
+
+// `path` with the extension of the filter's first pattern ("*.m2v") added
+// when its file name has none, as a save dialog does; else as it is.
+QString WithDefaultSuffix(const std::string& filter, const QString& path);
 
 // Whether `file_name` (a name or a path; only its last part counts) matches
 // one of the filter's patterns, in any case: what the dialog with that filter

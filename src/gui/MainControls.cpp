@@ -16,8 +16,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
+
+#include <vector>
 
 #include "gui/ClickablePanel.h"
 #include "gui/ElidedPanel.h"
@@ -31,7 +35,6 @@ constexpr int kGridRowHeight = 15;
 // Picture rows the grid shows at the least and at the start; log lines the
 // same. The window's start size adds what these need over the least.
 constexpr int kGridLeastRows = 3;
-constexpr int kGridStartRows = 6;
 constexpr int kLogLeastLines = 4;
 constexpr int kLogStartLines = 12;
 
@@ -116,6 +119,9 @@ QSize BuildGrid(MainControls& controls, QWidget* parent) {
   grid->setShowGrid(true);
   grid->setWordWrap(false);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  // Tab leaves the grid for the next step instead of moving the selection
+  // from cell to cell; the arrow keys move it.
+  grid->setTabKeyNavigation(false);
   grid->setItemDelegate(new GridCellDelegate(grid));
 
   // The widest texts the grid shows: each column is at least as wide as its
@@ -144,7 +150,12 @@ QSize BuildGrid(MainControls& controls, QWidget* parent) {
     const QString header = QString::fromLatin1(kGridHeaders[column]);
     int width = std::max(kGridWidths[column], header_metrics.horizontalAdvance(header) + 2 * padding);
     for (const QString& text : samples[column]) width = std::max(width, metrics.horizontalAdvance(text) + padding);
-    grid->setHorizontalHeaderItem(column, new QTableWidgetItem(header));
+    auto* header_item = new QTableWidgetItem(header);
+    if (column == 0)
+      header_item->setToolTip(QStringLiteral(
+          "The picture's number. A \"*\" after it: the firmware holds a reference record that points to the "
+          "picture (where it lies, how long it is); a replacement rewrites it."));
+    grid->setHorizontalHeaderItem(column, header_item);
     grid->setColumnWidth(column, width);
     columns_width += width;
   }
@@ -160,10 +171,6 @@ QSize BuildGrid(MainControls& controls, QWidget* parent) {
   controls.save_picture = Named(controls.popup->addAction(QStringLiteral("Save TGA picture")), "SaveTgaAction");
   controls.popup->addSeparator();
   controls.open_player = Named(controls.popup->addAction(QStringLiteral("Open in video player")), "OpenInPlayerAction");
-  controls.view->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-  controls.save_video->setShortcut(QKeySequence::Save);
-  controls.save_picture->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  controls.open_player->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   // Like the grid: nothing to act on before an analysis found pictures.
   for (QAction* action : controls.popup->actions()) action->setEnabled(false);
   return {frame + columns_width + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
@@ -178,6 +185,7 @@ struct OptionPlace {
   const char* name;
   const char* caption;
   int row, column;
+  const char* tooltip;  // what the option does to the picture
 };
 
 // A group of options, disabled until a JPEG is chosen, with `checked` on.
@@ -188,6 +196,7 @@ QGroupBox* BuildOptionGroup(MainControls& c, QWidget* form, const char* title, c
   for (const OptionPlace& o : options) {
     QAbstractButton* button = o.check_box ? static_cast<QAbstractButton*>(Option<QCheckBox>(c, group, o.choice, o.name, o.caption))
                                           : Option<QRadioButton>(c, group, o.choice, o.name, o.caption);
+    button->setToolTip(QString::fromUtf8(o.tooltip));
     layout->addWidget(button, o.row, o.column);
   }
   c.choices[checked]->setChecked(true);
@@ -197,21 +206,32 @@ QGroupBox* BuildOptionGroup(MainControls& c, QWidget* form, const char* title, c
 
 QGroupBox* BuildColorGroup(MainControls& c, QWidget* form) {
   return BuildOptionGroup(c, form, "Color control", "ColorGroup",
-                          {{Choice::Color24Bit, false, "Color24BitButton", "24-bit color", 0, 0},
-                           {Choice::Color256, false, "Color256Button", "256 colors", 1, 0},
-                           {Choice::Color16, false, "Color16Button", "16 colors", 2, 0},
-                           {Choice::Greyscale, true, "GreyscaleCheckBox", "Greyscale", 0, 1}},
+                          {{Choice::Color24Bit, false, "Color24BitButton", "24-bit color", 0, 0,
+                            "Keep the JPEG's colours as they are."},
+                           {Choice::Color256, false, "Color256Button", "256 colors", 1, 0,
+                            "Reduce the picture to 256 colours before it is encoded: flat areas, a smaller stream."},
+                           {Choice::Color16, false, "Color16Button", "16 colors", 2, 0,
+                            "Reduce the picture to 16 colours before it is encoded: a poster look, the smallest "
+                            "stream."},
+                           {Choice::Greyscale, true, "GreyscaleCheckBox", "Greyscale", 0, 1,
+                            "Turn the picture into shades of grey before it is encoded."}},
                           Choice::Color24Bit);
 }
 
 QGroupBox* BuildOrientationGroup(MainControls& c, QWidget* form) {
   return BuildOptionGroup(c, form, "Orientation", "OrientationGroup",
-                          {{Choice::NoRotate, false, "NoRotateButton", "no rotate", 0, 0},
-                           {Choice::Rotate90, false, "Rotate90Button", "Rotate 90", 1, 0},
-                           {Choice::Rotate180, false, "Rotate180Button", "Rotate 180", 2, 0},
-                           {Choice::Rotate270, false, "Rotate270Button", "Rotate 270", 0, 1},
-                           {Choice::HMirror, true, "HMirrorCheckBox", "H. mirroring", 1, 1},
-                           {Choice::VMirror, true, "VMirrorCheckBox", "V. mirroring", 2, 1}},
+                          {{Choice::NoRotate, false, "NoRotateButton", "no rotate", 0, 0,
+                            "Keep the picture upright as it is."},
+                           {Choice::Rotate90, false, "Rotate90Button", "Rotate 90", 1, 0,
+                            "Turn the picture a quarter turn clockwise before it is fitted to the screen."},
+                           {Choice::Rotate180, false, "Rotate180Button", "Rotate 180", 2, 0,
+                            "Turn the picture upside down before it is fitted to the screen."},
+                           {Choice::Rotate270, false, "Rotate270Button", "Rotate 270", 0, 1,
+                            "Turn the picture a quarter turn anticlockwise before it is fitted to the screen."},
+                           {Choice::HMirror, true, "HMirrorCheckBox", "H. mirroring", 1, 1,
+                            "Mirror the picture left to right."},
+                           {Choice::VMirror, true, "VMirrorCheckBox", "V. mirroring", 2, 1,
+                            "Mirror the picture top to bottom."}},
                           Choice::NoRotate);
 }
 
@@ -240,6 +260,16 @@ LogView* BuildLog(QWidget* form, int& start_height) {
   return log;
 }
 
+// A menu bar item that triggers `action` (an item of the grid's popup) and
+// shows its enabled state.
+QAction* MenuItemOf(QWidget* form, QAction* action, const char* name, const QString& text, const QKeySequence& keys) {
+  QAction* item = Action(form, name, text, keys);
+  item->setEnabled(action->isEnabled());
+  QObject::connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+  QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+  return item;
+}
+
 void BuildMenus(MainControls& c, QWidget* form) {
   c.menu_bar = Named(new QMenuBar(form), "MenuBar");
 
@@ -255,13 +285,24 @@ void BuildMenus(MainControls& c, QWidget* form) {
   c.quit_action->setMenuRole(QAction::QuitRole);
   file->addAction(c.quit_action);
 
+  // No Ctrl+S or Ctrl+P: these save or print a document, and the picture
+  // commands do neither.
   QMenu* picture = Named(c.menu_bar->addMenu(QStringLiteral("&Picture")), "PictureBarMenu");
-  picture->addActions({c.view, c.save_video, c.save_picture});
+  c.view_item = MenuItemOf(form, c.view, "ViewItem", QStringLiteral("&View"), Qt::CTRL | Qt::Key_Return);
+  c.save_video_item = MenuItemOf(form, c.save_video, "SaveVideoItem", QStringLiteral("Save &MPEG video\u2026"),
+                                 Qt::CTRL | Qt::Key_E);
+  c.save_picture_item = MenuItemOf(form, c.save_picture, "SaveTgaItem", QStringLiteral("Save TGA &picture\u2026"),
+                                   Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+  c.open_player_item = MenuItemOf(form, c.open_player, "OpenInPlayerItem", QStringLiteral("Open in video p&layer"),
+                                  Qt::CTRL | Qt::SHIFT | Qt::Key_Return);
+  picture->addActions({c.view_item, c.save_video_item, c.save_picture_item});
   picture->addSeparator();
-  picture->addAction(c.open_player);
+  picture->addAction(c.open_player_item);
 
   QMenu* help = Named(c.menu_bar->addMenu(QStringLiteral("&Help")), "HelpMenu");
-  c.about_action = Action(form, "AboutAction", QStringLiteral("&About"), QKeySequence::HelpContents);
+  c.help_action = Action(form, "HelpAction", QStringLiteral("Mirvane &Help"), QKeySequence::HelpContents);
+  help->addAction(c.help_action);
+  c.about_action = Action(form, "AboutAction", QStringLiteral("&About Mirvane"));
   c.about_action->setMenuRole(QAction::AboutRole);
   help->addAction(c.about_action);
 }
@@ -273,8 +314,15 @@ void BuildMenus(MainControls& c, QWidget* form) {
 QSize StartSize(QWidget* form, const MainControls& c, QSize grid_start, int log_start) {
   const QSize grid_least = c.grid->minimumSize();
   const QSize log_least = c.log->minimumSize();
-  const auto least_size = [form] {
-    for (QLayout* layout : form->findChildren<QLayout*>()) layout->invalidate();
+  const auto least_size = [form, &c] {
+    // Each widget's layout is asked again, and the widget's least size
+    // reaches the layout around it; the splitter is no layout and passes
+    // its children's on only when told.
+    for (QLayout* layout : form->findChildren<QLayout*>()) {
+      layout->invalidate();
+      if (QWidget* owner = layout->parentWidget(); owner && owner != form) owner->updateGeometry();
+    }
+    c.splitter->updateGeometry();
     form->layout()->invalidate();
     form->layout()->activate();
     return form->layout()->totalMinimumSize();
@@ -282,10 +330,14 @@ QSize StartSize(QWidget* form, const MainControls& c, QSize grid_start, int log_
   c.grid->setMinimumSize(grid_start.expandedTo(grid_least));
   c.log->setMinimumSize(QSize(log_least.width(), std::max(log_least.height(), log_start)));
   QSize size = least_size();
+  // The split starts where each side shows what it asked for.
+  const QList<int> split = {c.splitter->widget(0)->minimumSizeHint().height(),
+                            c.splitter->widget(1)->minimumSizeHint().height()};
   c.grid->setMinimumSize(grid_least);
   c.log->setMinimumSize(log_least);
   const QSize least = least_size();
   if (const QScreen* screen = form->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  c.splitter->setSizes(split);
   return size.expandedTo(least);
 }
 
@@ -293,8 +345,8 @@ QSize StartSize(QWidget* form, const MainControls& c, QSize grid_start, int log_
 
 MainControls BuildMainControls(QWidget* form) {
   MainControls c;
-  c.open_firmware_action = Action(form, "OpenFirmwareAction", QStringLiteral("&Open firmware..."), QKeySequence::Open);
-  c.open_image_action = Action(form, "OpenImageAction", QStringLiteral("Open &replacement image..."),
+  c.open_firmware_action = Action(form, "OpenFirmwareAction", QStringLiteral("&Open firmware\u2026"), QKeySequence::Open);
+  c.open_image_action = Action(form, "OpenImageAction", QStringLiteral("Open &replacement image\u2026"),
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   c.open_image_action->setEnabled(false);
   c.replace_action = Action(form, "ReplaceAction", QStringLiteral("Re&place"), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -337,6 +389,9 @@ MainControls BuildMainControls(QWidget* form) {
   c.use_spare = Named(new QCheckBox(QStringLiteral("Use Spare space"), form), "UseSpareCheckBox");
   c.use_spare->setChecked(true);
   c.use_spare->setEnabled(false);
+  c.use_spare->setToolTip(QStringLiteral(
+      "Let the new picture also take the spare bytes after the old one, up to what follows it in the flash. "
+      "Untick to keep the new picture within the old picture's length."));
   c.choices[Choice::UseSpareSpace] = c.use_spare;
   auto* replace_column = new QVBoxLayout;
   replace_column->addWidget(c.replace);
@@ -364,7 +419,9 @@ MainControls BuildMainControls(QWidget* form) {
   log_caption->addWidget(c.cancel);
   int log_start = 0;
   c.log = BuildLog(form, log_start);
-  auto* log_column = new QVBoxLayout;
+  auto* log_area = Named(new QWidget(form), "LogArea");
+  auto* log_column = new QVBoxLayout(log_area);
+  log_column->setContentsMargins(0, 0, 0, 0);
   log_column->addLayout(log_caption);
   log_column->addWidget(c.log, 1);
 
@@ -375,24 +432,41 @@ MainControls BuildMainControls(QWidget* form) {
   c.about_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   c.about_panel->setIndent(3);
   c.about_panel->setToolTip(QStringLiteral("Click to view info"));
-  c.version_panel = Named(new QLabel(QStringLiteral("v 2.2b5"), form), "VersionPanel");
+  c.version_panel = Named(new QLabel(QStringLiteral("v " MIRVANE_VERSION), form), "VersionPanel");
   c.version_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   c.version_panel->setIndent(4);
   c.version_panel->setAlignment(Qt::AlignCenter);
-  auto* status = new QHBoxLayout;
-  status->addWidget(c.about_panel);
-  status->addWidget(c.version_panel);
-  status->addStretch();
+  c.status_text = Named(new ElidedPanel(form), "StatusText");
+  c.status_text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  c.status_text->setIndent(3);
+  c.status_bar = Named(new QStatusBar(form), "StatusBar");
+  c.status_bar->addWidget(c.about_panel);
+  c.status_bar->addWidget(c.status_text, 1);
+  c.status_bar->addPermanentWidget(c.version_panel);
 
   BuildMenus(c, form);
   c.work_area = Named(new QWidget(form), "WorkArea");
   steps->setContentsMargins(0, 0, 0, 0);
   c.work_area->setLayout(steps);
+  c.splitter = Named(new QSplitter(Qt::Vertical, form), "Splitter");
+  c.splitter->addWidget(c.work_area);
+  c.splitter->addWidget(log_area);
+  c.splitter->setChildrenCollapsible(false);
+  c.splitter->setStretchFactor(0, 1);
+  c.splitter->setStretchFactor(1, 1);
   auto* window = new QVBoxLayout(form);
   window->setMenuBar(c.menu_bar);
-  window->addWidget(c.work_area, 1);
-  window->addLayout(log_column, 1);
-  window->addLayout(status);
+  window->addWidget(c.splitter, 1);
+  window->addWidget(c.status_bar);
+
+  // Tab follows the steps: a group's radio buttons take one stop (the
+  // checked one), the arrow keys choose among them.
+  const std::vector<QWidget*> tab_order = {
+      c.open_firmware, c.grid, c.open_image, c.replace, c.use_spare,
+      c.choices[Choice::Color24Bit], c.choices[Choice::Color256], c.choices[Choice::Color16], c.choices[Choice::Greyscale],
+      c.choices[Choice::NoRotate], c.choices[Choice::Rotate90], c.choices[Choice::Rotate180], c.choices[Choice::Rotate270],
+      c.choices[Choice::HMirror], c.choices[Choice::VMirror], c.cancel, c.log};
+  for (size_t k = 1; k < tab_order.size(); ++k) QWidget::setTabOrder(tab_order[k - 1], tab_order[k]);
 
   form->resize(StartSize(form, c, grid_start, log_start));
   return c;

@@ -15,6 +15,8 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
+class QStatusBar;
 class QTableWidget;
 class QWidget;
 
@@ -62,20 +64,35 @@ struct MainControls {
   // runs, so that they look it; each keeps its own enabled state inside.
   QWidget* work_area = nullptr;
   QPushButton* cancel = nullptr;         // CancelButton "Cancel", shown only while a command runs
+  // Splitter: the work area above, the log below; its handle moves the line
+  // between the list and the log.
+  QSplitter* splitter = nullptr;
+  // StatusBar: the About panel, what the window does or the last result
+  // (StatusText), the version.
+  QStatusBar* status_bar = nullptr;
   ClickablePanel* about_panel = nullptr;  // AboutPanel
-  QLabel* version_panel = nullptr;       // VersionPanel
+  ElidedPanel* status_text = nullptr;    // StatusText
+  QLabel* version_panel = nullptr;       // VersionPanel "v " and the version
   QMenu* popup = nullptr;                // PictureMenu of the grid
   QAction* view = nullptr;               // ViewAction "View"
   QAction* save_video = nullptr;         // SaveVideoAction "Save MPEG video"
   QAction* save_picture = nullptr;       // SaveTgaAction "Save TGA picture"
   QAction* open_player = nullptr;        // OpenInPlayerAction "Open in video player"
 
-  QMenuBar* menu_bar = nullptr;          // MenuBar: File, Picture, Help
+  // MenuBar: File, Picture, Help. The Picture menu's items trigger the
+  // popup's and follow their enabled state; they carry the keys, mnemonics
+  // and the "…" of the items that open a dialog.
+  QMenuBar* menu_bar = nullptr;
   QAction* open_firmware_action = nullptr;  // OpenFirmwareAction, with OpenFirmwareButton
   QAction* open_image_action = nullptr;     // OpenImageAction, with OpenImageButton
   QAction* replace_action = nullptr;        // ReplaceAction, with ReplaceButton
   QMenu* recent_menu = nullptr;             // RecentMenu "Recent firmware"
   QAction* quit_action = nullptr;           // QuitAction
+  QAction* view_item = nullptr;             // ViewItem, as ViewAction
+  QAction* save_video_item = nullptr;       // SaveVideoItem, as SaveVideoAction
+  QAction* save_picture_item = nullptr;     // SaveTgaItem, as SaveTgaAction
+  QAction* open_player_item = nullptr;      // OpenInPlayerItem, as OpenInPlayerAction
+  QAction* help_action = nullptr;           // HelpAction (F1): the manual
   QAction* about_action = nullptr;          // AboutAction, as a click on AboutPanel
 };
 
@@ -85,10 +102,13 @@ inline constexpr const char* kGridHeaders[kGridColumns] = {"N", "Picture", "Addr
 inline constexpr int kGridWidths[kGridColumns] = {15, 175, 65, 100, 100};
 
 // Builds every control of the main window in `form`'s layout, in the order
-// of the four steps, with the menu bar, in the initial states, at the
-// desktop's font. The grid and the log take the room the window gains; the
-// window starts at a size that shows everything and cannot be made smaller
+// of the four steps, with the menu bar and the status bar, in the initial
+// states, at the desktop's font. Tab visits the controls in the steps' order
+// and enters and leaves the grid (arrow keys move inside it). The grid and
+// the log take the room the window gains; the window starts at a size that
+// shows every column and kGridStartRows pictures, and cannot be made smaller
 // than the controls need.
+inline constexpr int kGridStartRows = 6;
 MainControls BuildMainControls(QWidget* form);
 
 // The replacement options as the controls show them now.

@@ -4,15 +4,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
@@ -22,9 +27,13 @@
 #include "commands/ReplacePicture.h"
 #include "commands/SavePictureAsTga.h"
 #include "commands/SavePictureStream.h"
+#include "commands/SourceFit.h"
 #include "commands/ViewPicture.h"
 #include "gui/AboutText.h"
+#include "gui/AppIcon.h"
 #include "gui/ClickablePanel.h"
+#include "gui/ElidedPanel.h"
+#include "gui/FileFilter.h"
 #include "gui/FileDrop.h"
 #include "gui/LogView.h"
 #include "gui/ModalPrompter.h"
@@ -37,6 +46,7 @@ namespace {
 constexpr const char* kTitle = "Zoran Mirvane";
 constexpr const char* kStopQuestion =
     "A command is still running. Stop it and close the window? The firmware file stays as it was.";
+const QString kSplitterKey = QStringLiteral("Window/Splitter");
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -83,6 +93,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
     : session_(session), prompter_(std::move(prompter)), settings_(std::move(settings)) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromLatin1(kTitle));
+  setWindowIcon(AppIcon());
   setAcceptDrops(true);
   if (!prompter_) prompter_ = std::make_unique<ModalPrompter>(this);
   if (!settings_)
@@ -92,6 +103,11 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
   ops_ = std::make_unique<QtWindow>(this, controls_, *prompter_, settings_.get());
   controls_.grid->setCurrentCell(0, 0);
   FillRecentMenu();
+  if (const QByteArray split = settings_->value(kSplitterKey).toByteArray(); !split.isEmpty())
+    controls_.splitter->restoreState(split);
+  connect(controls_.splitter, &QSplitter::splitterMoved, this, [this] {
+    settings_->setValue(kSplitterKey, controls_.splitter->saveState());
+  });
 
   // The buttons trigger these actions.
   connect(controls_.open_firmware_action, &QAction::triggered, this, &MainWindow::OpenFirmware);
@@ -99,6 +115,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
   connect(controls_.replace_action, &QAction::triggered, this, &MainWindow::ReplacePicture);
   connect(controls_.quit_action, &QAction::triggered, this, &QWidget::close);
   connect(controls_.about_action, &QAction::triggered, this, &MainWindow::ShowAbout);
+  connect(controls_.help_action, &QAction::triggered, this, &MainWindow::ShowHelp);
   connect(controls_.recent_menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   connect(controls_.about_panel, &ClickablePanel::clicked, this, &MainWindow::ShowAbout);
   connect(controls_.grid, &QTableWidget::currentCellChanged, this,
@@ -115,28 +132,61 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
-void MainWindow::Run(const Command& command) {
+void MainWindow::Run(const QString& doing, const Command& command) {
   if (busy_) return;
   ShowBusy(true);
+  ShowStatus(doing + QStringLiteral("\u2026  Cancel or Escape stops it."));
+  const int lines_before = controls_.log->LineCount();
+  QString result;
   try {
-    command(session_, *ops_);
+    result = command(session_, *ops_);
   } catch (const Cancelled& e) {
     // The command stopped where nothing was half-done; what it made in the
     // work directory goes with it.
     ops_->Log(e.what());
     RemoveCommandWorkFiles(session_);
+    controls_.progress->setValue(0);
+    result = QString::fromLocal8Bit(e.what());
   } catch (const std::exception& e) {
     // IoError names the file, the offset and the reason; any other failure
     // ends the command the same way instead of ending the program.
     ops_->FlushLog();
-    prompter_->ShowMessage(QString::fromLocal8Bit(e.what()), QString::fromLatin1(kTitle), MessageIcon::Error);
+    controls_.progress->setValue(0);
+    const QString error = QString::fromLocal8Bit(e.what());
+    result = QStringLiteral("Failed: ") + error.section(QLatin1Char('\n'), 0, 0);
+    prompter_->ShowMessage(error, QString::fromLatin1(kTitle), MessageIcon::Error);
   }
+  // The selection may have moved during the command (the replaced picture
+  // followed to its new place): "Replace Image" follows it.
+  if (!quit_when_idle_) ShowReplaceReadiness(*ops_, session_, false);
   ShowBusy(false);
+  ops_->FlushLog();
+  if (result.isEmpty() && controls_.log->LineCount() > lines_before)
+    result = controls_.log->Line(controls_.log->LineCount() - 1);
+  ShowStatus(result.isEmpty() ? status_before_ : result);
+  ShowTitle();
   if (quit_when_idle_) QCoreApplication::quit();
   else if (close_when_idle_) close();
 }
 
+void MainWindow::ShowStatus(const QString& text) {
+  if (!busy_) status_before_ = text;
+  controls_.status_text->SetFullText(text);
+}
+
+void MainWindow::ShowTitle() {
+  const QString name = QString::fromStdString(session_.firmware.FirmwareName);
+  setWindowTitle(name.isEmpty() ? QString::fromLatin1(kTitle)
+                                : name + QStringLiteral(" \u2014 ") + QString::fromLatin1(kTitle));
+}
+
+QString MainWindow::SelectedName() const { return QStringLiteral("picture %1").arg(session_.selected + 1); }
+
 void MainWindow::ShowBusy(bool busy) {
+  if (busy) {
+    QWidget* focus = QApplication::focusWidget();
+    focus_before_ = focus && focus->window() == this ? focus : focusWidget();
+  }
   busy_ = busy;
   if (busy) ops_->ClearCancel();
   ops_->FlushLog();
@@ -148,6 +198,9 @@ void MainWindow::ShowBusy(bool busy) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
   } else {
     QApplication::restoreOverrideCursor();
+    // Disabling the steps moved the focus away; it goes back where the
+    // user left it, when that control can still take it.
+    if (focus_before_ && focus_before_->isEnabled() && focus_before_->isVisible()) focus_before_->setFocus();
   }
 }
 
@@ -173,16 +226,30 @@ void MainWindow::QuitWhenIdle() {
 
 // A firmware whose analysis ran through joins the recent ones.
 void MainWindow::OpenFirmware() {
-  Run([this](Session& session, Window& window) {
+  Run(QStringLiteral("Opening a firmware"), [this](Session& session, Window& window) {
     const int confirmed = ops_->Confirmations();
     mirvane::OpenFirmware(session, window);
-    if (ops_->Confirmations() == confirmed) return;  // cancelled
+    if (ops_->Confirmations() == confirmed) return status_before_;  // cancelled
     RememberFirmware(*settings_, ops_->LastPath(Dialog::OpenFirmware));
     FillRecentMenu();
+    const QString name = QString::fromStdString(session.firmware.FirmwareName);
+    const int found = session.firmware.PictureCount;
+    if (!session.firmware.PicturesFound || found == 0) return name + QStringLiteral(": no picture found");
+    return name + (found == 1 ? QStringLiteral(": 1 picture found") : QStringLiteral(": %1 pictures found").arg(found));
   });
 }
 
-void MainWindow::ChooseReplacement() { Run(mirvane::ChooseReplacement); }
+void MainWindow::ChooseReplacement() {
+  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this](Session& session, Window& window) {
+    const int confirmed = ops_->Confirmations();
+    mirvane::ChooseReplacement(session, window);
+    if (ops_->Confirmations() == confirmed) return status_before_;  // cancelled
+    const QString chosen = ops_->LastPath(Dialog::OpenImage);
+    if (!session.image_opened || QString::fromLocal8Bit(session.source.Path.c_str()) != chosen) return QString();
+    if (SourceRefusal(session)) return QString();  // the log says why
+    return QStringLiteral("Replacement for %1: %2").arg(SelectedName(), controls_.source_panel->text());
+  });
+}
 
 void MainWindow::OpenFirmwareFile(const QString& path) {
   if (busy_) return;  // the answer is for a command that starts now
@@ -196,7 +263,12 @@ void MainWindow::ChooseReplacementFile(const QString& path) {
   ChooseReplacement();
 }
 
-void MainWindow::OpenInVideoPlayer() { Run(mirvane::OpenInVideoPlayer); }
+void MainWindow::OpenInVideoPlayer() {
+  Run(QStringLiteral("Handing %1 to the video player").arg(SelectedName()), [](Session& session, Window& window) {
+    mirvane::OpenInVideoPlayer(session, window);
+    return QString();
+  });
+}
 
 void MainWindow::FillRecentMenu() {
   QMenu* menu = controls_.recent_menu;
@@ -213,20 +285,50 @@ void MainWindow::FillRecentMenu() {
 }
 
 void MainWindow::ReplacePicture() {
-  Run([this](Session& session, Window& window) {
+  Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, Window& window) {
     session.options = ReadReplaceOptions(controls_);
-    mirvane::ReplacePicture(session, window);
+    const int64_t start_before = session.Selected().StreamStart;
+    if (mirvane::ReplacePicture(session, window) != ReplaceOutcome::Replaced) {
+      controls_.progress->setValue(0);
+      return QStringLiteral("Nothing was replaced.");
+    }
+    // The selection followed the picture to where it now lies.
+    const PictureRecord& now = session.Selected();
+    const QString place = now.StreamStart == start_before
+                              ? QStringLiteral("in place")
+                              : QStringLiteral("moved to 0x") +
+                                    QString::number(now.StreamStart, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    const QString backup = QString::fromLocal8Bit((session.firmware.FirmwarePath + ".orig").c_str());
+    const QString kept = session.options.keep_backup && QFileInfo::exists(backup)
+                             ? QStringLiteral("original kept as ") + QFileInfo(backup).fileName()
+                             : QStringLiteral("no backup kept");
+    return QStringLiteral("Replaced %1: %2 bytes %3; %4")
+        .arg(SelectedName(), QLocale(QLocale::English).toString(static_cast<qlonglong>(now.DataSize)), place, kept);
   });
 }
 
-void MainWindow::ViewPicture() { Run(mirvane::ViewPicture); }
+void MainWindow::ViewPicture() {
+  Run(QStringLiteral("Decoding ") + SelectedName(), [this](Session& session, Window& window) {
+    const auto previews = findChildren<PreviewWindow*>().size();
+    mirvane::ViewPicture(session, window);
+    return findChildren<PreviewWindow*>().size() > previews ? QStringLiteral("Showing %1").arg(SelectedName())
+                                                              : QString();
+  });
+}
 
 void MainWindow::SavePictureStream() {
-  Run([](Session& session, Window& window) { mirvane::SavePictureStream(session, window); });
+  Run(QStringLiteral("Saving %1 as MPEG video").arg(SelectedName()), [this](Session& session, Window& window) {
+    if (!mirvane::SavePictureStream(session, window)) return status_before_;
+    return QStringLiteral("Saved %1 as %2").arg(SelectedName(), QFileInfo(ops_->LastPath(Dialog::SaveVideo)).fileName());
+  });
 }
 
 void MainWindow::SavePictureAsTga() {
-  Run([](Session& session, Window& window) { mirvane::SavePictureAsTga(session, window); });
+  Run(QStringLiteral("Saving %1 as TGA").arg(SelectedName()), [this](Session& session, Window& window) {
+    if (!mirvane::SavePictureAsTga(session, window)) return QString();
+    return QStringLiteral("Saved %1 as %2.tga")
+        .arg(SelectedName(), QFileInfo(ops_->LastPath(Dialog::SaveTga)).fileName());
+  });
 }
 
 void MainWindow::PreparePopup() {
@@ -236,12 +338,27 @@ void MainWindow::PreparePopup() {
 
 void MainWindow::ShowAbout() {
   if (busy_) return;
-  prompter_->ShowMessage(AboutText(), QString::fromLatin1(kAboutCaption), MessageIcon::Information);
+  prompter_->ShowAbout(AboutText(), QString::fromLatin1(kAboutCaption));
+}
+
+void MainWindow::ShowHelp() {
+  const QString help = HelpLocation();
+  if (prompter_->OpenWithDesktop(help)) return;
+  prompter_->ShowMessage(QStringLiteral("The desktop has no program to show %1.\nThe manual is also at %2")
+                             .arg(help, QStringLiteral(MIRVANE_HOME_URL)),
+                         QStringLiteral("Mirvane Help"), MessageIcon::Information);
 }
 
 void MainWindow::SelectPicture(int row) {
   if (row < 0) return;
-  session_.selected = row;
+  // A command moves the selection as part of its work (the replaced picture
+  // followed to its new place): it decides "Replace Image" itself.
+  if (busy_) {
+    session_.selected = row;
+  } else {
+    mirvane::SelectPicture(session_, *ops_, row);
+    ops_->FlushLog();
+  }
   controls_.grid->viewport()->update();
 }
 
@@ -253,13 +370,25 @@ void MainWindow::ShowPopup(const QPoint& at) {
   controls_.popup->popup(controls_.grid->viewport()->mapToGlobal(at));
 }
 
+void MainWindow::AskToStopAndClose() {
+  if (stop_question_open_ || close_when_idle_) return;
+  stop_question_open_ = true;
+  prompter_->AskYesNoLater(QString::fromLatin1(kStopQuestion), QString::fromLatin1(kTitle), false, [this](bool yes) {
+    stop_question_open_ = false;
+    if (!yes) return;
+    if (!busy_) {
+      close();  // the command ended while the question was open
+      return;
+    }
+    close_when_idle_ = true;
+    CancelCommand();
+  });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (busy_) {
     event->ignore();
-    if (!close_when_idle_ && prompter_->AskYesNo(QString::fromLatin1(kStopQuestion), QString::fromLatin1(kTitle), false)) {
-      close_when_idle_ = true;
-      CancelCommand();
-    }
+    AskToStopAndClose();
     return;
   }
   CloseWorkFiles(session_);
@@ -284,28 +413,45 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // kept waiting for an analysis.
 namespace {
 
+// The names a replacement may have now: none while "Open Image file" is off.
+std::string ReplacementFilter(const Session& session, const MainControls& controls) {
+  if (!controls.open_image_action->isEnabled() || static_cast<size_t>(session.selected) >= session.firmware.Pictures.size())
+    return {};
+  return session.Selected().Kind == StreamKind::Mpeg2 ? kMpeg2ImageFilter : kMpeg4ImageFilter;
+}
+
 FileDrop DropOf(const QMimeData* data, const Session& session, const MainControls& controls) {
   if (!data) return {};
-  std::string replacement_filter;
-  if (controls.open_image_action->isEnabled() &&
-      static_cast<size_t>(session.selected) < session.firmware.Pictures.size())
-    replacement_filter = session.Selected().Kind == StreamKind::Mpeg2 ? kMpeg2ImageFilter : kMpeg4ImageFilter;
-  return ClassifyDrop(*data, replacement_filter);
+  return ClassifyDrop(*data, ReplacementFilter(session, controls));
 }
 
 }  // namespace
 
+// Files are let in even when the window cannot take them, so that the drop
+// can say why in the log.
+namespace {
+
+bool CarriesFiles(const QMimeData* data) { return data && data->hasUrls() && !data->urls().isEmpty(); }
+
+}  // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!busy_ && DropOf(event->mimeData(), session_, controls_).use != DropUse::None) event->acceptProposedAction();
+  if (!busy_ && CarriesFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (!busy_ && DropOf(event->mimeData(), session_, controls_).use != DropUse::None) event->acceptProposedAction();
+  if (!busy_ && CarriesFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+  if (busy_ || !CarriesFiles(event->mimeData())) return;
   const FileDrop drop = DropOf(event->mimeData(), session_, controls_);
-  if (busy_ || drop.use == DropUse::None) return;
+  if (drop.use == DropUse::None) {
+    ops_->Log(RefusedDropLine(*event->mimeData(), ReplacementFilter(session_, controls_)).toStdString());
+    ops_->FlushLog();
+    ShowStatus(controls_.log->Line(controls_.log->LineCount() - 1));
+    return;
+  }
   event->acceptProposedAction();
   QTimer::singleShot(0, this, [this, drop] {
     if (drop.use == DropUse::OpenFirmware)

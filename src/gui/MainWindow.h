@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QSettings>
 #include <QWidget>
 
@@ -26,10 +27,22 @@ namespace mirvane::qt {
 // them.
 //
 // A command that fails on a file shows the error, with the file, the offset
-// and the reason, in an error box; the command ends where it stood.
+// and the reason, in an error box; the command ends where it stood. A
+// cancelled or failed command leaves the progress bar empty.
+//
+// The title names the open firmware before the window's caption; the status
+// bar says what the running command does, and then its result in one line.
+// Focus returns to where it was when a command (and its dialogs) ends and
+// when a preview closes.
+//
+// Closing the window during a command asks without waiting: the command
+// goes on while the question is open, and Yes stops it as Cancel does and
+// closes the window once it has stopped.
 //
 // The menu bar, its shortcuts, the recent firmware and files dropped on the
-// window start the same commands as the buttons, through the same guard.
+// window start the same commands as the buttons, through the same guard. A
+// dropped file the window cannot take is refused with a log line saying why.
+// The line between the list and the log can be dragged; the settings keep it.
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
@@ -62,7 +75,8 @@ class MainWindow : public QWidget {
   void SavePictureStream();   // popup "Save MPEG video"
   void SavePictureAsTga();    // popup "Save TGA picture"
   void PreparePopup();        // before the popup opens
-  void ShowAbout();           // a click on the About panel
+  void ShowAbout();           // a click on the About panel, Help > About Mirvane
+  void ShowHelp();            // F1, Help > Mirvane Help: the manual in the desktop's viewer
   void SelectPicture(int row);  // row of the table widget, from 0
   void OpenInVideoPlayer();   // popup "Open in video player"
 
@@ -79,9 +93,16 @@ class MainWindow : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  using Command = std::function<void(Session&, Window&)>;
-  void Run(const Command& command);
+  // Runs a command; it returns its result for the status bar, or nothing to
+  // show the last line it logged (the status stays when it logged none).
+  using Command = std::function<QString(Session&, Window&)>;
+  void Run(const QString& doing, const Command& command);
   void ShowBusy(bool busy);
+  void ShowStatus(const QString& text);
+  void ShowTitle();
+  // "picture N" for the selected picture.
+  QString SelectedName() const;
+  void AskToStopAndClose();
   void ShowPopup(const QPoint& at);
   // The recent firmware as the settings keep it, into the File menu.
   void FillRecentMenu();
@@ -94,6 +115,9 @@ class MainWindow : public QWidget {
   bool busy_ = false;
   bool quit_when_idle_ = false;
   bool close_when_idle_ = false;
+  bool stop_question_open_ = false;
+  QString status_before_;  // the last result, shown again when a command has none
+  QPointer<QWidget> focus_before_;  // where the focus was when the command started
 };
 
 }  // namespace mirvane::qt

@@ -8,7 +8,8 @@
 namespace mirvane::qt {
 
 // The real dialogs and message boxes, modal to their owner window, and the
-// desktop's opener (OpenWithDesktopProgram).
+// desktop's opener (OpenWithDesktopProgram). Each file dialog is titled by
+// what it does (DialogTitle).
 class ModalPrompter : public Prompter {
  public:
   explicit ModalPrompter(QWidget* owner) : owner_(owner) {}
@@ -19,7 +20,10 @@ class ModalPrompter : public Prompter {
                                   const QString& start) override;
   bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
   Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) override;
+  void AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
+                     std::function<void(bool)> answered) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+  void ShowAbout(const QString& text, const QString& caption) override;
   bool OpenWithDesktop(const QString& path) override;
 
  private:

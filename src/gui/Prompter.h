@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -29,11 +30,18 @@ class Prompter {
   // Yes, No and Cancel buttons, no icon; Escape and the close button are
   // Cancel.
   virtual Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) = 0;
+  // The same question without waiting for it: `answered` runs with the
+  // answer once the user gives one, and the caller's work goes on meanwhile.
+  virtual void AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
+                             std::function<void(bool)> answered) = 0;
   // An OK button.
   virtual void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
-  // Hands the file to the desktop's registered program without waiting for
-  // it to end; false when the desktop has no program for it (or it could not
-  // start).
+  // The About box: `text` (plain lines; a web address in it opens in the
+  // browser) beside the program's icon, an OK button.
+  virtual void ShowAbout(const QString& text, const QString& caption) = 0;
+  // Hands the file (or a web address) to the desktop's registered program
+  // without waiting for it to end; false when the desktop has no program for
+  // it (or it could not start).
   virtual bool OpenWithDesktop(const QString& path) = 0;
 };
 

@@ -178,7 +178,11 @@ std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::st
                                                     const std::string& default_name) {
   FlushLog();
   const QString start = QDir(StartFolder(dialog)).filePath(FromLocal(default_name));
-  return Confirmed(dialog, prompter_.SaveFile(dialog, DialogNameFilters(dialog, filter), start));
+  std::optional<QString> path = prompter_.SaveFile(dialog, DialogNameFilters(dialog, filter), start);
+  // A video saved without an extension would open nowhere; the TGA command
+  // adds its own.
+  if (path && dialog == Dialog::SaveVideo) path = WithDefaultSuffix(filter, *path);
+  return Confirmed(dialog, path);
 }
 
 bool QtWindow::Ask(Question question, const std::string& detail) {
@@ -201,7 +205,13 @@ void QtWindow::ShowMessage(const std::string& text, const std::string& caption, 
 void QtWindow::ShowPreview(const PreviewPicture& picture) {
   FlushLog();  // the user sees the log up to this point
   auto* preview = new PreviewWindow(picture, form_);
+  // The preview takes the focus; once it is closed the main window has it
+  // back, on the control that had it.
+  QObject::connect(preview, &QObject::destroyed, form_, [form = form_] {
+    if (form->isVisible()) form->activateWindow();
+  });
   preview->show();
+  preview->activateWindow();
 }
 
 void QtWindow::OpenWithDesktop(const std::string& path) {

@@ -190,6 +190,10 @@ bool WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers,
   const Clock::time_point deadline =
       time_limit_seconds > 0 ? Clock::now() + std::chrono::seconds(time_limit_seconds) : Clock::time_point::max();
   bool cancelled = false;
+  // A program that keeps writing to standard error wakes the poll again and
+  // again: the idle moments are counted by the clock, not by quiet polls, so
+  // that the window answers (a close, a Cancel) whatever the programs do.
+  Clock::time_point next_idle = Clock::now() + std::chrono::milliseconds(kEventIntervalMs);
   while (!running.empty()) {
     std::vector<pollfd> fds;
     for (const Running& child : running) fds.push_back({child.pidfd.get(), POLLIN, 0});
@@ -200,7 +204,10 @@ bool WaitForAll(std::vector<Running> running, std::vector<ErrorReader>& readers,
       if (readers[k].fd.get() >= 0 && fds[running.size() + k].revents != 0) Drain(readers[k]);
     ReapEnded(running, results);
     if (running.empty()) break;
-    if (ready == 0) listener.Idle();
+    if (ready == 0 || Clock::now() >= next_idle) {
+      listener.Idle();
+      next_idle = Clock::now() + std::chrono::milliseconds(kEventIntervalMs);
+    }
     if (listener.CancelRequested()) {
       cancelled = true;
       EndAll(running, results);

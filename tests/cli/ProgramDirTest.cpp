@@ -78,5 +78,17 @@ TEST(ProgramVersion, BothProgramsPrintTheirNameAndTheProjectVersion) {
   EXPECT_EQ(gui.out, "mirvane " MIRVANE_VERSION "\n");
 }
 
+// The desktop program's help needs no display either, and starts no window.
+TEST(ProgramVersion, TheDesktopProgramsHelpNeedsNoDisplay) {
+  if (!std::filesystem::exists(MIRVANE_BUILD_DIR "/mirvane")) GTEST_SKIP() << "the desktop program is not built";
+  for (const char* option : {"--help", "-h"}) {
+    auto gui = test::RunProgram("mirvane", {option}, "", {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(gui.status, 0) << option << "\n" << gui.err;
+    EXPECT_THAT(gui.out, HasSubstr("Usage: ")) << option;
+    for (const char* listed : {"--tools", "--timeout", "--version", "--screenshot", "FIRMWARE"})
+      EXPECT_THAT(gui.out, HasSubstr(listed)) << option;
+  }
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -3,6 +3,7 @@
 
 #include "platform/IoError.h"
 #include "commands/ChooseReplacement.h"
+#include "commands/SourceFit.h"
 #include "support/FirmwareComposer.h"
 #include "support/RecordingWindow.h"
 #include "support/TestSession.h"
@@ -87,8 +88,43 @@ TEST_F(ChooseReplacementTest, KindIsDecidedByTheExtensionAlone) {
     EXPECT_EQ(session.source.Kind, c.jpeg ? Kind::JpegPicture : Kind::CustomStream) << c.name;
     EXPECT_EQ(window.enabled[Control::ColorGroup], c.jpeg) << c.name;
     EXPECT_EQ(window.enabled[Control::OrientationGroup], c.jpeg) << c.name;
-    EXPECT_THAT(window.log, ElementsAre(c.jpeg ? "JPEG Image opened." : "Custom MPEG file opened.")) << c.name;
+    // JPEG bytes are no stream: a file taken as one is refused for the
+    // selected picture at once, with the reason.
+    if (c.jpeg) {
+      EXPECT_THAT(window.log, ElementsAre("JPEG Image opened.")) << c.name;
+    } else {
+      EXPECT_THAT(window.log, ElementsAre("Custom MPEG file opened.",
+                                          "ERROR! " + c.name + " cannot replace picture #1: The file do not contain any video!"))
+          << c.name;
+    }
+    EXPECT_EQ(window.enabled[Control::ReplaceButton], c.jpeg) << c.name;
     EXPECT_EQ(window.panels[Panel::Source], (c.jpeg ? "JPEG 640x480: " : "MPEG file: ") + c.name) << c.name;
+  }
+}
+
+// A ready-made stream suits pictures of its kind only: "Replace Image"
+// follows the selection, and the reason is logged when the selection moves
+// to a picture of the other kind, not again while it stays on that kind.
+TEST_F(ChooseReplacementTest, StreamOfTheOtherKindFollowsTheSelection) {
+  Open(dir.Write("clip.m2v", test::ReadTestData("small_176x144.m2v")));
+  EXPECT_THAT(window.log, ElementsAre("Custom MPEG file opened."));
+  EXPECT_TRUE(window.enabled[Control::ReplaceButton]);
+  const std::string refusal =
+      "ERROR! clip.m2v cannot replace picture #2: The file contains MPEG2 video, but the picture is MPEG4!";
+  struct Step {
+    int select;
+    bool replace;
+    size_t log_lines;
+  } steps[] = {{1, false, 2}, {1, false, 2}, {0, true, 2}, {1, false, 3}};
+  for (const Step& step : steps) {
+    SelectPicture(session, window, step.select);
+    EXPECT_EQ(session.selected, step.select);
+    EXPECT_EQ(window.enabled[Control::ReplaceButton], step.replace) << step.select;
+    EXPECT_EQ(window.enabled[Control::UseSpareCheckBox], step.replace) << step.select;
+    ASSERT_EQ(window.log.size(), step.log_lines);
+    if (step.log_lines > 1) {
+      EXPECT_EQ(window.log.back(), refusal);
+    }
   }
 }
 
@@ -111,7 +147,7 @@ TEST_F(ChooseReplacementTest, CorruptedJpegKeepsTheEarlierSource) {
   EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(session.source.Path, good);
   EXPECT_EQ(window.panels[Panel::Source], "JPEG 640x480: good.jpg");
-  EXPECT_TRUE(window.log.empty());
+  EXPECT_THAT(window.log, ElementsAre("ERROR! bad.jpg is not taken: its JPEG header cannot be read."));
   EXPECT_TRUE(window.enabled.empty());
 }
 

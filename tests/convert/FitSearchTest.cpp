@@ -59,7 +59,35 @@ TEST(FitSearch, WorkedExampleMpeg4) {
   EXPECT_EQ(window.log.front(), "Converting using quantizer 15 - file size= 2005");
   EXPECT_EQ(window.log.back(), "Converting using quantizer 20 - file size= 2000");
   EXPECT_EQ(window.log.size(), 5u);
-  EXPECT_EQ(window.progress.back(), 5 * 100 / 15);
+  // The bar follows the attempts made out of those still possible, and is
+  // full when the search ends, well before its fifteen steps.
+  EXPECT_THAT(window.progress, ElementsAre(1 * 100 / 6, 2 * 100 / 6, 3 * 100 / 6, 4 * 100 / 6, 5 * 100 / 6, 100));
+}
+
+// However the search ends, the bar only moves forward and ends full; a
+// bisection between 7000 and 14000 never leaves it creeping by 1 % steps.
+TEST(FitSearch, ProgressRisesToFullWhateverTheEnd) {
+  const struct {
+    const char* name;
+    StreamKind kind;
+    int32_t room;
+    std::function<int64_t(int32_t)> size_of;
+  } cases[] = {
+      {"mpeg2 climbs to the top", StreamKind::Mpeg2, 20000, [](int32_t b) -> int64_t { return b; }},
+      {"mpeg2 exact fit", StreamKind::Mpeg2, 9000, [](int32_t b) -> int64_t { return b; }},
+      {"mpeg4 runs out", StreamKind::Mpeg4, 1000, [](int32_t q) -> int64_t { return 5000 - q; }},
+      {"mpeg4 equal sizes", StreamKind::Mpeg4, 1000, [](int32_t q) -> int64_t { return q < 20 ? 3000 : 800; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingWindow window;
+    FakeEncoder encoder{c.size_of};
+    FitSearch(c.kind, c.room, encoder.Fn(), window);
+    ASSERT_FALSE(window.progress.empty());
+    EXPECT_TRUE(std::is_sorted(window.progress.begin(), window.progress.end()));
+    EXPECT_EQ(window.progress.back(), 100);
+    EXPECT_GE(window.progress.front(), 5) << "the first of at most a few dozen attempts";
+  }
 }
 
 TEST(FitSearch, Mpeg4RoomThatEveryOutputFits) {

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "gui/ElidedPanel.h"
 #include "gui/TestWindow.h"
 #include "support/ProcessEnded.h"
 #include "support/SyntheticStreams.h"
@@ -115,6 +117,8 @@ class CancelTest : public QObject {
     QVERIFY2(t.Log().size() < 10000, "stopped long before the end of the file");
     QVERIFY(t.prompter->messages.empty());
     QVERIFY(!t.state.PicturesFound);
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));  // no firmware is open now
+    QCOMPARE(t.window->controls().progress->value(), 0);
     QCOMPARE(t.Grid()->rowCount(), 1);
     QCOMPARE(t.Cell(0, 2), QString());
     QVERIFY(!t.Control("OpenImageButton")->isEnabled());
@@ -145,6 +149,50 @@ class CancelTest : public QObject {
     QVERIFY(!t.window->busy());
     QVERIFY2(t.state.PicturesFound, "the analysis still stands");
     QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    // The bar does not stay where the conversion left it.
+    QCOMPARE(t.window->controls().progress->value(), 0);
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("Cancelled."));
+  }
+
+  // Closing during a conversion whose encoder keeps writing to standard
+  // error asks at once, without stopping the work: while the question is
+  // open the encoder's time limit still runs out and the command goes on.
+  // Yes then closes the window.
+  void closeAsksAtOnceAndTheWorkGoesOn() {
+    mirvane::test::TempDir chatty;
+    for (const char* name : {"pvw32con", "jpeg2yuv", "yuvscaler", "yuvtrim", "xvid_encraw"})
+      std::filesystem::create_symlink(std::string(MIRVANE_BUILD_DIR) + "/" + name, chatty.File(name));
+    const std::string script =
+        "#!/bin/sh\necho $$ > " + pid_file + "\nwhile :; do echo 'frame encoded' >&2; sleep 0.01; done\n";
+    chatty.Write("mpeg2enc", std::vector<uint8_t>(script.begin(), script.end()));
+    std::filesystem::permissions(chatty.File("mpeg2enc"), std::filesystem::perms::owner_all);
+
+    TestWindow t(QString(), chatty.path());
+    t.t.runner = mirvane::ProcessRunner(chatty.path(), 1);
+    const QString firmware = TwoPictureFirmware(files, "chatty.bin");
+    const std::vector<uint8_t> before = mirvane::ReadWholeFile(firmware.toStdString());
+    OpenWithJpeg(t, firmware);
+    t.prompter->yes_to[QStringLiteral("Zoran Mirvane")] = true;
+    t.prompter->hold_later_answers = true;
+    qsizetype log_when_asked = -1;
+    bool asked_while_busy = false;
+    WhenEncoderRuns(t.window.get(), [&] {
+      t.window->close();
+      asked_while_busy = t.window->busy() && t.prompter->questions.size() == 1;
+      log_when_asked = t.Log().size();
+    });
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+
+    QVERIFY2(asked_while_busy, "the question came while the encoder ran");
+    QCOMPARE(t.prompter->held_answers.size(), size_t{1});
+    QVERIFY(t.window->isVisible());
+    const QStringList log = t.Log();
+    QVERIFY2(log.indexOf(QStringLiteral("mpeg2enc did not finish within 1 s: it was ended")) >= log_when_asked,
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(ProcessEnded(EncoderPid()));
+    t.prompter->held_answers.front()();
+    QVERIFY2(!t.window->isVisible(), "closed on Yes");
+    QCOMPARE(mirvane::ReadWholeFile(firmware.toStdString()), before);
   }
 
   // Closing the window during work asks; Yes stops the command and closes.

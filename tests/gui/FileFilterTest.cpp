@@ -10,6 +10,7 @@
 #include "commands/OpenFirmware.h"
 #include "commands/SavePictureAsTga.h"
 #include "gui/FileFilter.h"
+#include "commands/SavePictureStream.h"
 
 using mirvane::Dialog;
 using mirvane::qt::DialogNameFilters;
@@ -43,18 +44,20 @@ class FileFilterTest : public QObject {
     QCOMPARE(QtNameFilters(filter.toStdString()), expected);
   }
 
-  // The firmware dialog starts on every firmware kind at once; every dialog
+  // A dialog of several kinds starts on all of them at once; every dialog
   // can show all files.
   void dialogsOfferEveryKindAndAllFiles_data() {
     QTest::addColumn<int>("dialog");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("firmware") << static_cast<int>(Dialog::OpenFirmware) << QString::fromLatin1(mirvane::kFirmwareFilter)
-                              << QStringList{"Firmware files (*.bin, *.rom, *.img) (*.bin *.rom *.img *.BIN *.ROM *.IMG)",
+                              << QStringList{"All supported files (*.bin, *.rom, *.img) (*.bin *.rom *.img *.BIN *.ROM *.IMG)",
                                              "Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
                                              "Image file (*.img) (*.img *.IMG)", "All files (*)"};
     QTest::newRow("image") << static_cast<int>(Dialog::OpenImage) << QString::fromLatin1(mirvane::kMpeg4ImageFilter)
-                           << QStringList{"JPEG picture (*.jpeg; *.jpg) (*.jpg *.jpeg *.JPG *.JPEG)",
+                           << QStringList{"All supported files (*.jpg, *.jpeg, *.m4v, *.mpg, *.mpeg) "
+                                          "(*.jpg *.jpeg *.m4v *.mpg *.mpeg *.JPG *.JPEG *.M4V *.MPG *.MPEG)",
+                                          "JPEG picture (*.jpeg; *.jpg) (*.jpg *.jpeg *.JPG *.JPEG)",
                                           "Custom MPEG4 video (*.m4v;*.mpg; *.mpeg) (*.m4v *.mpg *.mpeg *.M4V *.MPG *.MPEG)",
                                           "All files (*)"};
     QTest::newRow("save tga") << static_cast<int>(Dialog::SaveTga) << QString::fromLatin1(mirvane::kTgaFilter)
@@ -65,6 +68,34 @@ class FileFilterTest : public QObject {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
     QCOMPARE(DialogNameFilters(static_cast<Dialog>(dialog), filter.toStdString()), expected);
+  }
+
+  // Each dialog says what it does.
+  void dialogsAreTitledByWhatTheyDo() {
+    QCOMPARE(mirvane::qt::DialogTitle(Dialog::OpenFirmware), QStringLiteral("Open Firmware"));
+    QCOMPARE(mirvane::qt::DialogTitle(Dialog::OpenImage), QStringLiteral("Open Replacement Picture"));
+    QCOMPARE(mirvane::qt::DialogTitle(Dialog::SaveVideo), QStringLiteral("Save Picture as MPEG Video"));
+    QCOMPARE(mirvane::qt::DialogTitle(Dialog::SaveTga), QStringLiteral("Save Picture as TGA"));
+  }
+
+  // A name typed without an extension gets the filter's; one with its own
+  // keeps it.
+  void savedNamesGetTheFiltersExtension_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    const QString m2v = QString::fromLatin1(mirvane::kMpeg2VideoFilter);
+    const QString m4v = QString::fromLatin1(mirvane::kMpeg4VideoFilter);
+    QTest::newRow("mpeg-2 bare") << m2v << "/out/picture" << "/out/picture.m2v";
+    QTest::newRow("mpeg-4 bare") << m4v << "/out/picture" << "/out/picture.m4v";
+    QTest::newRow("own extension") << m2v << "/out/picture.mpg" << "/out/picture.mpg";
+    QTest::newRow("dot in the folder") << m4v << "/out.d/picture" << "/out.d/picture.m4v";
+  }
+  void savedNamesGetTheFiltersExtension() {
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QCOMPARE(mirvane::qt::WithDefaultSuffix(filter.toStdString(), typed), saved);
   }
 
   // A name matches as the dialog would list it, in any case, by its last

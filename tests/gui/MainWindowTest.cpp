@@ -10,19 +10,24 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QClipboard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <cstring>
 
 #include "gui/ElidedPanel.h"
 #include "gui/LogView.h"
+#include "gui/ModalPrompter.h"
 #include "gui/TestWindow.h"
 
 using mirvane::MessageIcon;
@@ -36,7 +41,7 @@ constexpr const char* kControls[] = {
     "Label1",         "Label2",          "Label3",        "Label4",           "OpenFirmwareButton",
     "FirmwarePanel",  "ProgressBar",     "RadioGroup1",   "PictureGrid",      "OpenImageButton",
     "SourcePanel",    "ReplaceButton",   "UseSpareCheckBox", "ColorGroup",    "OrientationGroup",
-    "LogLabel",       "LogView",         "AboutPanel",    "VersionPanel"};
+    "LogLabel",       "LogView",         "AboutPanel",    "StatusText",       "VersionPanel"};
 
 // A control's place in the window's coordinates.
 QRect Place(const TestWindow& t, const char* name) {
@@ -98,7 +103,7 @@ class MainWindowTest : public QObject {
     row("LogLabel", "Processing log:");
     row("LogView", "");
     row("AboutPanel", "Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs.");
-    row("VersionPanel", "v 2.2b5");
+    row("VersionPanel", "v " MIRVANE_VERSION);
   }
   void controlsKeepTheirCaptions() {
     QFETCH(QString, caption);
@@ -150,7 +155,8 @@ class MainWindowTest : public QObject {
     above("OrientationGroup", "LogLabel");
     above("LogLabel", "LogView");
     above("LogView", "AboutPanel");
-    left_of("AboutPanel", "VersionPanel");
+    left_of("AboutPanel", "StatusText");
+    left_of("StatusText", "VersionPanel");
   }
 
   // However small the window is made, every control is inside it, as large
@@ -326,13 +332,36 @@ class MainWindowTest : public QObject {
     };
     QCOMPARE(items(0), (QList<QAction*>{c.open_firmware_action, c.open_image_action, c.replace_action,
                                         c.recent_menu->menuAction(), c.quit_action}));
-    QCOMPARE(items(1), (QList<QAction*>{c.view, c.save_video, c.save_picture, c.open_player}));
-    QCOMPARE(items(2), (QList<QAction*>{c.about_action}));
+    QCOMPARE(items(1), (QList<QAction*>{c.view_item, c.save_video_item, c.save_picture_item, c.open_player_item}));
+    QCOMPARE(items(2), (QList<QAction*>{c.help_action, c.about_action}));
     QCOMPARE(c.open_firmware_action->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(c.quit_action->shortcut(), QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
                                                                                   : QKeySequence(QKeySequence::Quit));
-    QCOMPARE(c.about_action->shortcut(), QKeySequence(QKeySequence::HelpContents));
-    QCOMPARE(c.save_video->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(c.help_action->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    QCOMPARE(c.about_action->text(), QStringLiteral("&About Mirvane"));
+    // Every item has a mnemonic, one per menu; the items that open a dialog
+    // end with an ellipsis, the others do not.
+    const QList<QAction*> opening_a_dialog = {c.open_firmware_action, c.open_image_action, c.save_video_item,
+                                              c.save_picture_item};
+    for (QAction* menu : c.menu_bar->actions()) {
+      QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
+      QList<QChar> mnemonics;
+      for (QAction* item : menu->menu()->actions()) {
+        if (item->isSeparator()) continue;
+        const qsizetype amp = item->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(amp >= 0 && amp + 1 < item->text().size(), qPrintable(item->text()));
+        const QChar key = item->text()[amp + 1].toLower();
+        QVERIFY2(!mnemonics.contains(key), qPrintable(item->text()));
+        mnemonics << key;
+        QCOMPARE(item->text().endsWith(QChar(0x2026)), opening_a_dialog.contains(item));
+        QVERIFY2(!item->text().endsWith(QLatin1String("...")), qPrintable(item->text()));
+      }
+    }
+    // Ctrl+S and Ctrl+P save and print a document; nothing here does either.
+    for (QAction* action : t.window->findChildren<QAction*>()) {
+      QVERIFY2(action->shortcut() != QKeySequence(QKeySequence::Save), qPrintable(action->objectName()));
+      QVERIFY2(action->shortcut() != QKeySequence(QKeySequence::Print), qPrintable(action->objectName()));
+    }
     // Each key starts one command only.
     QList<QKeySequence> keys;
     for (QAction* action : t.window->findChildren<QAction*>()) {
@@ -358,9 +387,11 @@ class MainWindowTest : public QObject {
     QVERIFY(c.replace_action->isEnabled() && c.replace->isEnabled());
     t.window->ops().SetEnabled(mirvane::Control::ReplaceButton, false);
     QVERIFY(!c.replace_action->isEnabled() && !c.replace->isEnabled());
-    for (QAction* action : {c.view, c.save_video, c.save_picture, c.open_player}) QVERIFY(!action->isEnabled());
+    const QList<QAction*> picture_items = {c.view, c.save_video, c.save_picture, c.open_player,
+                                           c.view_item, c.save_video_item, c.save_picture_item, c.open_player_item};
+    for (QAction* action : picture_items) QVERIFY(!action->isEnabled());
     t.window->ops().SetEnabled(mirvane::Control::PictureGrid, true);
-    for (QAction* action : {c.view, c.save_video, c.save_picture, c.open_player}) QVERIFY(action->isEnabled());
+    for (QAction* action : picture_items) QVERIFY(action->isEnabled());
   }
 
   // Keys reach the commands through the same guard as the buttons.
@@ -371,14 +402,49 @@ class MainWindowTest : public QObject {
     QTest::keySequence(t.window.get(), QKeySequence::Open);
     QCOMPARE(t.prompter->dialogs.size(), size_t{1});
     QCOMPARE(t.prompter->dialogs.front().dialog, mirvane::Dialog::OpenFirmware);
+    // F1 hands the manual to the desktop's viewer: the README.
     QTest::keySequence(t.window.get(), QKeySequence::HelpContents);
-    QCOMPARE(t.prompter->messages.size(), size_t{1});
-    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("About"));
+    QCOMPARE(t.prompter->opened.size(), size_t{1});
+    QVERIFY2(t.prompter->opened.front().endsWith(QLatin1String("README.md")), qPrintable(t.prompter->opened.front()));
+    QVERIFY(QFileInfo::exists(t.prompter->opened.front()));
+    QVERIFY(t.prompter->messages.empty());
+    t.window->controls().about_action->trigger();
+    QCOMPARE(t.prompter->abouts, 1);
     // Disabled before an analysis: no dialog.
     QTest::keySequence(t.window.get(), t.window->controls().open_image_action->shortcut());
     QCOMPARE(t.prompter->dialogs.size(), size_t{1});
     QTest::keySequence(t.window.get(), t.window->controls().quit_action->shortcut());
     QVERIFY(!t.window->isVisible());
+  }
+
+  // The real dialogs: each file dialog is titled by what it does, and the
+  // About box shows the program's icon and a link to its home. Each is read
+  // and closed as soon as it is up.
+  void realDialogsCarryTheirTitlesAndTheAboutBoxItsIcon() {
+    TestWindow t;
+    mirvane::qt::ModalPrompter real(t.window.get());
+    QString title;
+    const auto close_when_up = [&title] {
+      QTimer::singleShot(0, [&title] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        title = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+          title += QLatin1Char('|') + QString::number(!box->iconPixmap().isNull()) + QLatin1Char('|') + box->text();
+        }
+        modal->close();
+      });
+    };
+    close_when_up();
+    QVERIFY(!real.OpenFile(mirvane::Dialog::OpenFirmware, {QStringLiteral("All files (*)")}, QString()));
+    QCOMPARE(title, QStringLiteral("Open Firmware"));
+    close_when_up();
+    QVERIFY(!real.SaveFile(mirvane::Dialog::SaveTga, {QStringLiteral("All files (*)")}, QString()));
+    QCOMPARE(title, QStringLiteral("Save Picture as TGA"));
+    close_when_up();
+    real.ShowAbout(QStringLiteral("Mirvane\nHome: https://example.org/home"), QStringLiteral("About"));
+    QVERIFY2(title.startsWith(QStringLiteral("About|1|")), qPrintable(title));
+    QVERIFY2(title.contains(QStringLiteral("<a href=\"https://example.org/home\">")), qPrintable(title));
   }
 
   void logShowsLimeText() {
@@ -480,7 +546,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(about.caption, QStringLiteral("About"));
     QCOMPARE(about.icon, MessageIcon::Information);
     const QStringList lines = about.text.split(QLatin1Char('\n'));
-    QVERIFY(lines.front().contains(QStringLiteral("Mirvane")) && lines.front().contains(QStringLiteral("v2.2")));
+    QCOMPARE(lines.front(), QStringLiteral("Mirvane v" MIRVANE_VERSION));
+    QCOMPARE(t.prompter->abouts, 1);  // with the program's icon
+    QCOMPARE(lines.back(), QStringLiteral("Home: " MIRVANE_HOME_URL));
     QVERIFY(lines.contains(QStringLiteral("  This program allows to replace backgrounds in firmwares of DVD players")));
     QVERIFY(lines.contains(QStringLiteral("based on Zoran Vaddis chips.")));
     QVERIFY(lines.contains(QStringLiteral("  This program uses functionality of some external programs.")));

@@ -34,6 +34,21 @@ mirvane::Answer ScriptedPrompter::AskYesNoCancel(const QString& text, const QStr
   return yes ? mirvane::Answer::Yes : mirvane::Answer::No;
 }
 
+void ScriptedPrompter::AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
+                                     std::function<void(bool)> answered) {
+  const bool yes = AskYesNo(text, caption, default_yes);
+  if (hold_later_answers) {
+    held_answers.push_back([answered = std::move(answered), yes] { answered(yes); });
+    return;
+  }
+  answered(yes);
+}
+
+void ScriptedPrompter::ShowAbout(const QString& text, const QString& caption) {
+  messages.push_back({text, caption, MessageIcon::Information});
+  ++abouts;
+}
+
 void ScriptedPrompter::ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
   messages.push_back({text, caption, icon});
 }

@@ -40,13 +40,22 @@ class ScriptedPrompter : public Prompter {
   std::vector<Message> messages;
   std::vector<QString> opened;     // handed to the desktop
   bool desktop_has_player = true;  // what handing a file to the desktop answers
+  int abouts = 0;                  // About boxes shown (also in `messages`)
+  // A question asked without waiting is recorded at once; with
+  // hold_later_answers its scripted answer is given only when the test runs
+  // it from held_answers, as a user who takes their time.
+  bool hold_later_answers = false;
+  std::vector<std::function<void()>> held_answers;
 
   std::optional<QString> OpenFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   std::optional<QString> SaveFile(Dialog dialog, const QStringList& filters, const QString& start) override;
   bool AskYesNo(const QString& text, const QString& caption, bool default_yes) override;
   // Cancel where cancel_at holds the caption, else as AskYesNo.
   mirvane::Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) override;
+  void AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
+                     std::function<void(bool)> answered) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
+  void ShowAbout(const QString& text, const QString& caption) override;
   bool OpenWithDesktop(const QString& path) override {
     opened.push_back(path);
     return desktop_has_player;

@@ -107,7 +107,7 @@ class WorkflowTest : public QObject {
                                            {"OrientationGroup", false}};
     QCOMPARE(Enabled(t), expected);
     QCOMPARE(t.prompter->dialogs.front().filters,
-             (QStringList{"Firmware files (*.bin, *.rom, *.img) (*.bin *.rom *.img *.BIN *.ROM *.IMG)",
+             (QStringList{"All supported files (*.bin, *.rom, *.img) (*.bin *.rom *.img *.BIN *.ROM *.IMG)",
                           "Flash binary file (*.bin, *.rom) (*.bin *.rom *.BIN *.ROM)",
                           "Image file (*.img) (*.img *.IMG)", "All files (*)"}));
   }
@@ -310,23 +310,174 @@ class WorkflowTest : public QObject {
     } else {
       QCOMPARE(t.session.image_opened, use == QLatin1String("replacement"));
       QCOMPARE(t.window->controls().source_panel->text().endsWith(name), use == QLatin1String("replacement"));
-      if (use == QLatin1String("none")) QCOMPARE(t.Log(), log);
+      if (use == QLatin1String("none")) {
+        // Refused with one line that says why.
+        QCOMPARE(t.Log().mid(0, log.size()), log);
+        QCOMPARE(t.Log().size(), log.size() + 1);
+        QVERIFY2(t.Log().back().startsWith(name + QStringLiteral(" is not taken: a firmware is named *.bin")),
+                 qPrintable(t.Log().back()));
+        QCOMPARE(t.Log().back().contains(QStringLiteral("*.jpg")), analysed);
+        QCOMPARE(t.window->controls().status_text->text(), t.Log().back());
+      }
     }
   }
 
   void dropOfSeveralOrRemoteFilesIsRefused_data() {
     QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QStringList>("log");
     const QString firmware = TwoPictureFirmware(files, "fw.bin");
-    QTest::newRow("two firmware files") << QList<QUrl>{QUrl::fromLocalFile(firmware), QUrl::fromLocalFile(firmware)};
-    QTest::newRow("remote") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/fw.bin"))};
-    QTest::newRow("none") << QList<QUrl>{};
+    QTest::newRow("two firmware files") << QList<QUrl>{QUrl::fromLocalFile(firmware), QUrl::fromLocalFile(firmware)}
+                                        << QStringList{"The dropped files are not taken: drop one file at a time."};
+    QTest::newRow("remote") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/fw.bin"))}
+                            << QStringList{"https://example.org/fw.bin is not taken: only a file on this computer can "
+                                           "be opened."};
+    QTest::newRow("none") << QList<QUrl>{} << QStringList{};
   }
   void dropOfSeveralOrRemoteFilesIsRefused() {
     QFETCH(QList<QUrl>, urls);
+    QFETCH(QStringList, log);
     TestWindow t;
     QVERIFY(!Drop(t, urls));
-    QVERIFY(t.Log().isEmpty());
+    QCOMPARE(t.Log(), log);
     QCOMPARE(t.state.PictureCount, 0);
+  }
+
+  // A ready-made stream of the wrong kind for the selected picture is
+  // refused as it is chosen and whenever the selection moves to a picture of
+  // that kind: "Replace Image" is off and the log says why, before any
+  // question.
+  void streamOfTheWrongKindIsRefusedBeforeAnyQuestion() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.window->SelectRow(1);  // the MPEG-4 picture
+    const QString refusal = QStringLiteral(
+        "ERROR! small_176x144.m2v cannot replace picture #2: The file contains MPEG2 video, but the picture is MPEG4!");
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("small_176x144.m2v"));
+    t.window->ChooseReplacement();
+    QVERIFY(t.session.image_opened);
+    QVERIFY(!t.Control("ReplaceButton")->isEnabled());
+    QVERIFY(!t.Control("UseSpareCheckBox")->isEnabled());
+    QCOMPARE(t.Log().back(), refusal);
+    QCOMPARE(t.window->controls().status_text->text(), refusal);
+
+    t.window->SelectRow(0);  // an MPEG-2 picture takes it
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    QCOMPARE(t.Log().back(), refusal);
+    const qsizetype lines = t.Log().size();
+    QTest::keyClick(t.Grid(), Qt::Key_Down);  // back to the MPEG-4 picture, by the keyboard
+    QCOMPARE(t.session.selected, 1);
+    QVERIFY(!t.Control("ReplaceButton")->isEnabled());
+    QCOMPARE(t.Log().size(), lines + 1);
+    QCOMPARE(t.Log().back(), refusal);
+    // Replace cannot be reached: no question is ever asked.
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    t.window->controls().replace_action->trigger();
+    QVERIFY(t.prompter->questions.empty());
+    QVERIFY(t.prompter->messages.empty());
+  }
+
+  // Opening another firmware forgets the replacement chosen for the first;
+  // opening the same one again keeps it.
+  void anotherFirmwareClearsTheChosenReplacement() {
+    TestWindow t;
+    const QString first = TwoPictureFirmware(files, "fw.bin");
+    t.Analyse(first);
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+    t.window->ChooseReplacement();
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    t.Analyse(first);
+    QVERIFY(t.session.image_opened);
+    QVERIFY(t.Control("ReplaceButton")->isEnabled());
+    t.Analyse(TwoPictureFirmware(files, "other.bin"));
+    QVERIFY(!t.session.image_opened);
+    QVERIFY(t.window->controls().source_panel->text().isEmpty());
+    for (const char* name : {"ReplaceButton", "UseSpareCheckBox", "ColorGroup", "OrientationGroup"})
+      QVERIFY2(!t.Control(name)->isEnabled(), name);
+    QVERIFY(t.Control("OpenImageButton")->isEnabled());
+  }
+
+  // A JPEG that cannot be taken says why in the log as well as in its box.
+  void refusedJpegLeavesALogLine() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    const QString bad = QString::fromStdString(files.Write("broken.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'g'}));
+    t.prompter->answers[Dialog::OpenImage].push_back(bad);
+    t.window->ChooseReplacement();
+    QVERIFY(!t.session.image_opened);
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().text, QStringLiteral("JPEG file corrupted!"));
+    QCOMPARE(t.Log().back(), QStringLiteral("ERROR! broken.jpg is not taken: its JPEG header cannot be read."));
+  }
+
+  // The title names the open firmware; the status bar says what runs and
+  // then the result.
+  void titleAndStatusFollowTheWork() {
+    TestWindow t;
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("Zoran Mirvane"));
+    QString while_open;
+    t.prompter->while_dialog_open = [&] { while_open = t.window->controls().status_text->text(); };
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QVERIFY2(while_open.startsWith(QStringLiteral("Opening a firmware")), qPrintable(while_open));
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("fw.bin \u2014 Zoran Mirvane"));
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("fw.bin: 2 pictures found"));
+    t.window->OpenFirmware();  // cancelled: the last result stays
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("fw.bin: 2 pictures found"));
+
+    t.prompter->answers[Dialog::SaveVideo].push_back(QString::fromStdString(files.File("first")));
+    t.window->SavePictureStream();
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("Saved picture 1 as first.m2v"));
+
+    t.Analyse(QString::fromStdString(files.Write("junk.bin", std::vector<uint8_t>(64, 0x00))));
+    QCOMPARE(t.window->windowTitle(), QStringLiteral("junk.bin \u2014 Zoran Mirvane"));
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("junk.bin: no picture found"));
+  }
+
+  // "Save MPEG video" adds the stream's extension to a name typed without one.
+  void savedVideoGetsItsExtension_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("mpeg-2") << 0 << "bare" << "bare.m2v";
+    QTest::newRow("mpeg-4") << 1 << "bare4" << "bare4.m4v";
+    QTest::newRow("own extension") << 0 << "mine.mpg" << "mine.mpg";
+  }
+  void savedVideoGetsItsExtension() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    t.window->SelectRow(row);
+    mirvane::test::TempDir out;
+    t.prompter->answers[Dialog::SaveVideo].push_back(QString::fromStdString(out.File(typed.toStdString())));
+    t.window->SavePictureStream();
+    QVERIFY(QFileInfo(QString::fromStdString(out.File(saved.toStdString()))).size() > 0);
+    if (saved != typed) QVERIFY(!QFileInfo::exists(QString::fromStdString(out.File(typed.toStdString()))));
+  }
+
+  // The focus is back where it was after a command's dialog and after a
+  // preview closes.
+  void focusReturnsAfterADialogAndAPreview() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    QApplication::setActiveWindow(t.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+    QWidget* open_image = t.Control("OpenImageButton");
+    open_image->setFocus();
+    QTest::keyClick(open_image, Qt::Key_Space);  // the dialog is cancelled
+    QCOMPARE(t.prompter->dialogs.back().dialog, Dialog::OpenImage);
+    QCOMPARE(QApplication::focusWidget(), open_image);
+
+    t.Grid()->setFocus();
+    t.window->ViewPicture();
+    const QList<PreviewWindow*> previews = t.window->findChildren<PreviewWindow*>();
+    QCOMPARE(previews.size(), 1);
+    QApplication::setActiveWindow(previews.front());
+    QVERIFY(QTest::qWaitForWindowActive(previews.front()));
+    QTest::keyClick(previews.front(), Qt::Key_Escape);
+    QTRY_VERIFY(t.window->findChildren<PreviewWindow*>().isEmpty());
+    QTRY_VERIFY(t.window->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.Grid()));
   }
 
   // The menu items follow the workflow as the buttons do, and run the same
@@ -529,6 +680,15 @@ class WorkflowTest : public QObject {
     QVERIFY(t.Log().contains(QStringLiteral("All operations completed successfully!")));
     QVERIFY2(t.Log().back().startsWith(QStringLiteral("The firmware's pointer to it was found at 0x")),
              qPrintable(t.Log().back()));
+    // The status bar sums the replacement up in one line.
+    const QString status = t.window->controls().status_text->text();
+    const QRegularExpressionMatch summary =
+        QRegularExpression(QStringLiteral("^Replaced picture (\\d+): [0-9,]+ bytes (in place|moved to (0x[0-9A-F]{8})); "
+                                          "original kept as demo\\.bin\\.orig$"))
+            .match(status);
+    QVERIFY2(summary.hasMatch(), qPrintable(status));
+    QCOMPARE(summary.captured(1).toInt(), t.session.selected + 1);
+    QCOMPARE(summary.captured(3), move ? t.Cell(t.session.selected, 2) : QString());
 
     // The window shows the file as it is now, without opening it again: the
     // grid is that of a new analysis, and the selection is on the new picture.

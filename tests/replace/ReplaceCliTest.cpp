@@ -89,7 +89,8 @@ TEST_F(ReplaceCliTest, LongerStreamNeedsForce) {
   const std::string source = files.Write("ntsc.m2v", SyntheticMpeg2Picture(720, 480, 0x24, 32800));
   auto declined = Replace({"--picture", "2", "--source", source, "--no-spare"});
   EXPECT_EQ(declined.status, 1);
-  EXPECT_THAT(declined.out, EndsWith("Custom MPEG file opened.\nThis video larger then free space in the flash...\n"));
+  EXPECT_THAT(declined.out, EndsWith("Custom MPEG file opened.\nThis video larger then free space in the flash...\n"
+                                     "Nothing was written.\n"));
   EXPECT_THAT(declined.err, HasSubstr("Confirmation: This videostream size larger then original! Replacing may be "
                                       "harmful. Do You want to proceed?  The stream is 4517 bytes longer than the "
                                       "room of 28283 bytes; it still ends inside the picture's area, in its spare "

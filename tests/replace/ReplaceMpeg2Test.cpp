@@ -33,7 +33,8 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   // A PAL stream for an NTSC picture: the format question comes first.
   const std::string format_line = "This videostream is 720x576, 25.00 fps; the original picture is 720x480, 29.97 fps.";
-  EXPECT_THAT(window.log, ElementsAre(format_line, "This video larger then free space in the flash..."));
+  EXPECT_THAT(window.log,
+              ElementsAre(format_line, "This video larger then free space in the flash...", "Nothing was written."));
   ASSERT_EQ(window.questions.size(), 3u);
   EXPECT_EQ(window.questions[0].caption, "Move picture?");
   EXPECT_EQ(window.questions[0].text,
