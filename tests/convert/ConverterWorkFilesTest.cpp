@@ -69,7 +69,8 @@ TEST_F(ConverterWorkFilesTest, LargestJpegIsConverted) {
   const std::string source_sum = test::Sha256(source);
   const auto r = test::RunProgram("mirvane-cli", Replace(Mpeg2Row(), {"--no-backup"}), "", env);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_THAT(r.out, HasSubstr("JPEG 16384x16384"));
+  EXPECT_THAT(r.out, HasSubstr("JPEG Image opened.\nBegin to convert JPEG image using Dichotomy method.\n"));
+  EXPECT_THAT(r.out, HasSubstr("Finished!\n"));
   EXPECT_THAT(r.out, HasSubstr("All operations completed successfully!"));
   EXPECT_EQ(test::Sha256(source), source_sum);
   EXPECT_THAT(FilesUnder(tmp.path()), IsEmpty());
@@ -83,14 +84,26 @@ TEST_F(ConverterWorkFilesTest, TimeLimitAndCtrlCLeaveNothing) {
   const std::string firmware_sum = test::Sha256(firmware), source_sum = test::Sha256(source);
   const std::vector<std::string> heavy = {"--colors", "256", "--rotate", "90"};
 
-  // The time limit ends the converter.
+  // The time limit ends the converter, on the picture size that once made
+  // the image library write a gigabyte into $TMPDIR and leave it there.
+  const std::string large = source;
+  source = files.Write("11300.jpg", test::GreyJpeg(11300, 11300));
+  const std::string large_source_sum = test::Sha256(source);
   std::vector<std::string> args = Replace(row, heavy);
   args.insert(args.end(), {"--timeout", "1"});
   const auto timed = test::RunProgram("mirvane-cli", args, "", env);
-  EXPECT_EQ(timed.status, 1) << timed.out << timed.err;
-  EXPECT_THAT(timed.out, HasSubstr("pvw32con"));
-  EXPECT_EQ(test::Sha256(firmware), firmware_sum);
-  EXPECT_EQ(test::Sha256(source), source_sum);
+  // About 2 s of converting where this machine has two cores; a much faster
+  // one may finish within the limit, and then the firmware holds the picture.
+  if (timed.status == 0) {
+    EXPECT_THAT(timed.out, HasSubstr("All operations completed successfully!"));
+    files.Write("demo.bin", ReadWholeFile(std::string(MIRVANE_BUILD_DIR) + "/demo/demo.bin"));
+  } else {
+    EXPECT_EQ(timed.status, 1) << timed.out << timed.err;
+    EXPECT_THAT(timed.out, HasSubstr("pvw32con"));
+    EXPECT_EQ(test::Sha256(firmware), firmware_sum);
+  }
+  EXPECT_EQ(test::Sha256(source), large_source_sum);
+  source = large;
   EXPECT_THAT(FilesUnder(tmp.path()), IsEmpty());
   EXPECT_THAT(FilesUnder(tmpdir.path()), IsEmpty());
 

@@ -22,7 +22,7 @@ deb=$(ls "$work"/out/*.deb)
 [ -f "$deb" ] || fail "cpack made no .deb"
 
 # Errors only: warnings and notes are the maintainer's to weigh.
-lintian --no-tag-display-limit "$deb" > "$work/lintian.out" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.out" 2>&1 || true
 if grep -q '^E: ' "$work/lintian.out"; then
   fail "lintian reports errors:
 $(grep '^E: ' "$work/lintian.out")"

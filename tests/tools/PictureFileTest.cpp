@@ -18,13 +18,23 @@ using mirvane::test::TempDir;
 TEST(ReadPictureFile, AllBytesOrAnErrorNamingTheFile) {
   TempDir dir;
   const Bytes photo = ReadTestData("photo_640x480.jpg");
-  EXPECT_EQ(ReadPictureFile(dir.Write("p.jpg", photo)), photo);
-  EXPECT_THAT(ReadPictureFile(dir.Write("empty", {})), ::testing::IsEmpty());
-  try {
-    ReadPictureFile(dir.File("missing.jpg"));
-    ADD_FAILURE() << "no error for a missing file";
-  } catch (const std::runtime_error& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr(dir.File("missing.jpg") + ": cannot read the picture: "));
+  EXPECT_EQ(ReadPictureFile(dir.Write("p.jpg", photo), photo.size()), photo);
+  EXPECT_THAT(ReadPictureFile(dir.Write("empty", {}), 0), ::testing::IsEmpty());
+  const struct {
+    std::string path;
+    uint64_t max_bytes;
+    std::string message;
+  } failures[] = {
+      {dir.File("missing.jpg"), 1u << 20, dir.File("missing.jpg") + ": cannot read the picture: "},
+      {dir.File("p.jpg"), photo.size() - 1, dir.File("p.jpg") + ": the file is larger than 0 MiB"},
+  };
+  for (const auto& f : failures) {
+    try {
+      ReadPictureFile(f.path, f.max_bytes);
+      ADD_FAILURE() << "no error for " << f.path;
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(f.message));
+    }
   }
 }
 

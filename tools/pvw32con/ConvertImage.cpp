@@ -107,17 +107,20 @@ struct Input {
 
 // The image library ran out of the memory or work files it may use (a
 // system policy may allow less than ConverterLimits asks for).
-[[noreturn]] void OutOfResources(const std::string& file, const Magick::Image& image) {
-  throw std::runtime_error(file + ": converting the picture (" + std::to_string(image.columns()) + "x" +
-                           std::to_string(image.rows()) + ") takes more memory and work-file space than " +
-                           OwnLimitsText());
+[[noreturn]] void OutOfResources(const std::string& file, PictureSize size) {
+  throw std::runtime_error(file + ": converting the picture (" + SizeText(size) +
+                           ") takes more memory and work-file space than " + OwnLimitsText());
+}
+
+PictureSize SizeOf(const Magick::Image& image) {
+  return {static_cast<int>(image.columns()), static_cast<int>(image.rows())};
 }
 
 Input ReadInput(const ConvertRequest& r) {
   Input in;
-  in.bytes = ReadPictureFile(r.input);
+  // The first pass reads the user's JPEG, the second the first pass's BMP.
+  in.bytes = ReadPictureFile(r.input, r.format == OutputFormat::Bmp ? kMaxJpegFileBytes : kMaxBmpFileBytes);
   if (r.format == OutputFormat::Bmp) {
-    // The first pass: the user's JPEG.
     in.jpeg = true;
     if (!LooksLikeJpeg(in.bytes)) throw std::runtime_error(r.input + ": not a JPEG picture (it is read as JPEG only)");
     const auto size = JpegFrameSize(in.bytes);
@@ -126,8 +129,7 @@ Input ReadInput(const ConvertRequest& r) {
       throw std::runtime_error(r.input + ": the JPEG data ends before its end-of-image marker (the file is cut short)");
     if (size) in.size = *size;
   } else {
-    // The second pass: the first pass's BMP, which no JPEG decoding made
-    // larger than the work limits.
+    // No JPEG decoding made the first pass's BMP larger than the work limits.
     if (!LooksLikeBmp(in.bytes)) throw std::runtime_error(r.input + ": not a BMP picture (it is read as BMP only)");
     const auto size = BmpSize(in.bytes);
     if (!size) throw std::runtime_error(r.input + ": not a BMP picture: its header is cut short");
@@ -145,7 +147,7 @@ Magick::Image Decode(Input& in, const ConvertRequest& r) {
   if (factor > 1) {
     // The decoder picks the largest reduction that leaves at least this
     // size: exactly 1/factor.
-    image.defineValue("jpeg", "size", std::to_string(in.size.width / factor) + "x" + std::to_string(in.size.height / factor));
+    image.defineValue("jpeg", "size", SizeText({in.size.width / factor, in.size.height / factor}));
   }
   image.magick(in.jpeg ? "JPEG" : "BMP");
   Magick::Blob blob(in.bytes.data(), in.bytes.size());
@@ -159,9 +161,9 @@ Magick::Image Decode(Input& in, const ConvertRequest& r) {
   } catch (const Magick::Warning&) {
     // Odd but readable (an unknown profile, say): the picture is whole.
   } catch (const Magick::ErrorResourceLimit&) {
-    OutOfResources(r.input, image);
+    OutOfResources(r.input, in.size);
   } catch (const Magick::ErrorCache&) {
-    OutOfResources(r.input, image);
+    OutOfResources(r.input, in.size);
   } catch (const Magick::Exception& e) {
     throw std::runtime_error(r.input + ": cannot read the picture: " + e.what());
   }
@@ -185,9 +187,9 @@ void ConvertImage(const ConvertRequest& request) {
     Edit(image, request);
     encoded = Encode(image, request);
   } catch (const Magick::ErrorResourceLimit&) {
-    OutOfResources(request.input, image);
+    OutOfResources(request.input, SizeOf(image));
   } catch (const Magick::ErrorCache&) {
-    OutOfResources(request.input, image);
+    OutOfResources(request.input, SizeOf(image));
   } catch (const Magick::Exception& e) {
     throw std::runtime_error(request.output + ": cannot write the converted picture: " + e.what());
   }

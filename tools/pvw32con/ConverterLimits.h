@@ -21,6 +21,12 @@ inline constexpr int kMaxWorkSide = 4096;
 inline constexpr uint64_t kMaxWorkPixels = uint64_t{kMaxWorkSide} * kMaxWorkSide;
 inline constexpr uint64_t kWorkBytes = 2 * kMaxWorkPixels * 10;
 
+// The largest input files read: a JPEG of the largest size at the highest
+// quality stays well below the first; a BMP of kMaxWorkPixels takes at most
+// 4 bytes a pixel and a palette.
+inline constexpr uint64_t kMaxJpegFileBytes = uint64_t{512} << 20;
+inline constexpr uint64_t kMaxBmpFileBytes = kMaxWorkPixels * 4 + (uint64_t{1} << 20);
+
 // The factor 1, 2 or 4 by which the JPEG decoder shrinks a picture of `size`
 // (at most kMaxSourceSide each way) so that it fits kMaxWorkSide.
 int JpegDecodeFactor(PictureSize size);

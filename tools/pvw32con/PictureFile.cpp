@@ -28,14 +28,22 @@ int Be16(const std::vector<uint8_t>& b, size_t at) { return b[at] << 8 | b[at + 
 
 }  // namespace
 
-std::vector<uint8_t> ReadPictureFile(const std::string& path) {
+std::vector<uint8_t> ReadPictureFile(const std::string& path, uint64_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail(path, errno);
+  const auto too_large = [&] {
+    ::close(fd);
+    throw std::runtime_error(path + ": the file is larger than " + std::to_string(max_bytes >> 20) +
+                             " MiB, more than any picture the converter reads takes");
+  };
   // The size the file tells, one byte more so that the read ends short at
   // its end; growing pieces where it tells none (a pipe) or grew meanwhile.
   struct stat st {};
   std::size_t piece = std::size_t{64} << 10;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) piece = static_cast<std::size_t>(st.st_size) + 1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<uint64_t>(st.st_size) > max_bytes) too_large();
+    piece = static_cast<std::size_t>(st.st_size) + 1;
+  }
   std::vector<uint8_t> bytes;
   std::size_t filled = 0;
   for (;;) {
@@ -49,6 +57,7 @@ std::vector<uint8_t> ReadPictureFile(const std::string& path) {
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
+    if (filled > max_bytes) too_large();
     piece = std::max(piece, filled);
   }
   ::close(fd);

@@ -13,9 +13,10 @@ struct PictureSize {
   int height = 0;
 };
 
-// All bytes of the file at `path`. Throws std::runtime_error naming the file
-// and the reason when it cannot be opened or read.
-std::vector<uint8_t> ReadPictureFile(const std::string& path);
+// All bytes of the file at `path`, at most `max_bytes` of them. Throws
+// std::runtime_error naming the file and the reason when it cannot be opened
+// or read, or holds more.
+std::vector<uint8_t> ReadPictureFile(const std::string& path, uint64_t max_bytes);
 
 // Whether the bytes begin as a JPEG (FF D8) or as a BMP ("BM").
 bool LooksLikeJpeg(const std::vector<uint8_t>& bytes);
