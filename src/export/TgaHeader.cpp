@@ -41,6 +41,9 @@ std::optional<TgaHeader> CheckTgaHeader(const std::vector<uint8_t>& file) {
 
   const uint64_t pixel_bytes = (static_cast<uint64_t>(pixel_bits) + 7) / 8;
   const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  // A run-length file of a few packets can declare any size: what the reader
+  // allocates is bounded by the pixel count, not by the file.
+  if (pixels > kMaxTgaPixels) return std::nullopt;
   const bool run_length = image_type >= 9;
   const uint64_t pixel_data = run_length ? (pixels + kPixelsPerPacket - 1) / kPixelsPerPacket * (1 + pixel_bytes)
                                          : pixels * pixel_bytes;

@@ -25,12 +25,15 @@ std::optional<PreviewPicture> LoadTgaPreview(const std::string& path, int pictur
   if (!header || file.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
 
   int width = 0, height = 0, channels = 0;
-  // stb_image delivers the rows top-down whatever the file's orientation, and
-  // RGB when asked for 3 channels (grey is spread, alpha dropped).
-  std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
-      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 3),
+  // stb_image delivers the rows top-down whatever the file's orientation, in
+  // the file's own components (grey, grey and alpha, RGB or RGBA): asked for
+  // RGB it would hold a converted copy beside the decoded picture.
+  std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
+      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 0),
       stbi_image_free);
-  if (!rgb || width != header->width || height != header->height) return std::nullopt;
+  std::vector<uint8_t>().swap(file);
+  if (!decoded || width != header->width || height != header->height || channels < 1 || channels > 4)
+    return std::nullopt;
 
   PreviewPicture picture;
   picture.caption = "BackGround #" + std::to_string(picture_number) + "  " + std::to_string(width) + "x" +
@@ -40,11 +43,14 @@ std::optional<PreviewPicture> LoadTgaPreview(const std::string& path, int pictur
   picture.outer_width = width;
   picture.outer_height = height + 24;
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const size_t step = static_cast<size_t>(channels);
+  const bool grey = channels < 3;  // grey, or grey and alpha
+  const stbi_uc* from = decoded.get();
   picture.bgr.resize(3 * n);
-  for (size_t p = 0; p < n; ++p) {
-    picture.bgr[3 * p] = rgb.get()[3 * p + 2];
-    picture.bgr[3 * p + 1] = rgb.get()[3 * p + 1];
-    picture.bgr[3 * p + 2] = rgb.get()[3 * p];
+  for (size_t p = 0; p < n; ++p, from += step) {
+    picture.bgr[3 * p] = grey ? from[0] : from[2];
+    picture.bgr[3 * p + 1] = grey ? from[0] : from[1];
+    picture.bgr[3 * p + 2] = from[0];
   }
   return picture;
 }

@@ -7,7 +7,8 @@ namespace mirvane::qt {
 QString AboutText() {
   return QStringList{
       QStringLiteral("Mirvane v" MIRVANE_VERSION),
-      QStringLiteral("This program is free software and comes with ABSOLUTELY NO WARRANTY."),
+      QStringLiteral("This program is free software under the GNU General Public License, version 3 or later, "
+                     "and comes with ABSOLUTELY NO WARRANTY."),
       QString(),
       QStringLiteral("  This program allows to replace backgrounds in firmwares of DVD players"),
       QStringLiteral("based on Zoran Vaddis chips."),

@@ -5,6 +5,8 @@
 
 #include "export/TgaHeader.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -122,7 +124,7 @@ TEST(TgaHeaderTest, RefusesAFileThatCannotHoldTheDeclaredPixels) {
       {"15 bits take two bytes", Header(3, 1, 15), 18 + 6},
       {"grey", Header(7, 3, 8, 3), 18 + 21},
       {"run-length: one packet of 1 + 3 bytes per 128 pixels", Header(129, 1, 24, 10), 18 + 2 * 4},
-      {"run-length grey", Header(16383, 16383, 8, 11), 18 + (16383u * 16383u + 127) / 128 * 2},
+      {"run-length grey", Header(4096, 4095, 8, 11), 18 + (4096u * 4095u + 127) / 128 * 2},
       {"colour-mapped: map, then one byte per pixel", mapped, 18 + 12 + 8},
   };
   for (const Case& c : cases) {
@@ -131,6 +133,47 @@ TEST(TgaHeaderTest, RefusesAFileThatCannotHoldTheDeclaredPixels) {
     ASSERT_TRUE(header) << c.what;
     EXPECT_EQ(header->least_file_size, c.least_size) << c.what;
     EXPECT_FALSE(CheckTgaHeader(Bytes(least.begin(), least.end() - 1))) << c.what;
+  }
+}
+
+// A run-length grey picture of width x height: one mid-grey run packet of
+// 128 pixels after another (the last one shorter), 2 bytes each.
+Bytes RunLengthGrey(int width, int height) {
+  Bytes tga = Header(width, height, 8, 11);
+  tga[17] = 0x20;  // top-down
+  for (uint64_t left = static_cast<uint64_t>(width) * static_cast<uint64_t>(height); left > 0;) {
+    const uint64_t run = std::min<uint64_t>(left, 128);
+    tga.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+    tga.push_back(0x80);
+    left -= run;
+  }
+  return tga;
+}
+
+// What the reader allocates is bounded by the declared size, not only by the
+// file's: a run-length file of 1 MiB can declare 8192 x 8192 pixels (with
+// stb_image alone, about 400 MB for its picture and the preview's copy).
+TEST(TgaPreviewTest, DeclaredSizeBeyondTheLimitIsNoPicture) {
+  test::TempDir dir;
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool read;
+  } cases[] = {
+      {"4096 x 4096 run-length, 256 KiB", RunLengthGrey(4096, 4096), true},
+      {"16384 x 1024, as many pixels", RunLengthGrey(16384, 1024), true},
+      {"8192 x 8192 run-length, 1 MiB", RunLengthGrey(8192, 8192), false},
+      {"4097 x 4096 run-length", RunLengthGrey(4097, 4096), false},
+      {"4097 x 4096 uncompressed grey, 16 MiB", WithTail(Header(4097, 4096, 8, 3), 4097u * 4096u), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckTgaHeader(c.file).has_value(), c.read) << c.what;
+    const auto picture = LoadTgaPreview(dir.Write("p.tga", c.file), 1);
+    ASSERT_EQ(picture.has_value(), c.read) << c.what;
+    if (picture) {
+      EXPECT_EQ(picture->bgr.size(), 3 * kMaxTgaPixels) << c.what;
+      EXPECT_EQ(picture->bgr[picture->bgr.size() / 2], 0x80) << c.what;
+    }
   }
 }
 

@@ -37,10 +37,13 @@ done
 for file in share/applications/mirvane.desktop share/metainfo/io.github.mirvane.Mirvane.metainfo.xml \
             share/mime/packages/mirvane.xml share/icons/hicolor/scalable/apps/mirvane.svg \
             share/icons/hicolor/48x48/apps/mirvane.png share/icons/hicolor/256x256/apps/mirvane.png \
-            share/man/man1/mirvane.1 share/man/man1/mirvane-cli.1; do
+            share/man/man1/mirvane.1.gz share/man/man1/mirvane-cli.1.gz \
+            share/doc/mirvane/copyright share/doc/mirvane/changelog.gz; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
-grep -q "Mirvane $version" "$prefix/share/man/man1/mirvane-cli.1" || fail "the manual page names no version $version"
+gzip -dc "$prefix/share/man/man1/mirvane-cli.1.gz" | grep -q "Mirvane $version" ||
+  fail "the manual page names no version $version"
+grep -q "^License: GPL-3+" "$prefix/share/doc/mirvane/copyright" || fail "the copyright file states no licence"
 
 # Another folder, holding decoys under every name a command starts.
 elsewhere=$work/elsewhere

@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"width not a number", {"in.bmp", "-j", "--o", "o.jpg", "--Xabc", "--Y576"}},
                       BadLine{"width with trailing text", {"in.bmp", "-j", "--o", "o.jpg", "--X720px", "--Y576"}},
                       BadLine{"zero height", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y0"}},
+                      BadLine{"width beyond the size limit", {"in.bmp", "-j", "--o", "o.jpg", "--X16385", "--Y576"}},
                       BadLine{"quality above 100", {"in.bmp", "-j", "--jq101", "--o", "o.jpg"}},
                       BadLine{"quality missing", {"in.bmp", "-j", "--jq", "--o", "o.jpg"}}));
 

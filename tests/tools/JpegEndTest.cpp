@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <gmock/gmock.h>
-
 #include "support/FirmwareComposer.h"
-#include "support/TempDir.h"
 
 namespace tools {
 namespace {
 
 using mirvane::test::Bytes;
 using mirvane::test::ReadTestData;
-using mirvane::test::TempDir;
 
 Bytes Join(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -45,37 +41,6 @@ TEST(JpegEndsWhole, OnlyAScanFollowedByItsEndOfImage) {
       {"end before any scan", Bytes{0xFF, 0xD8, 0xFF, 0xD9}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(JpegEndsWhole(c.bytes), c.whole) << c.name;
-}
-
-// The check sees all of a JPEG, whole or cut, and of anything else no more
-// than it needs to tell that it is not one (a BMP of the second pass is read
-// by the decoder only).
-TEST(ReadForCheck, AllOfAJpegAndTheStartOfAnythingElse) {
-  TempDir dir;
-  const Bytes photo = ReadTestData("photo_640x480.jpg");
-  const Bytes cut(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2));
-  Bytes bmp(40000, 0xFF);  // a picture's bytes after its "BM" may hold anything
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    Bytes read;
-    bool whole;
-  } cases[] = {
-      {"whole JPEG", photo, photo, true},
-      {"cut JPEG", cut, cut, false},
-      {"start of image only", {0xFF, 0xD8}, {0xFF, 0xD8}, false},
-      {"BMP", bmp, {'B', 'M'}, true},
-      {"one byte", {0xFF}, {0xFF}, true},
-      {"empty", {}, {}, true},
-  };
-  for (const Case& c : cases) {
-    const Bytes read = ReadForCheck(dir.Write("source", c.bytes));
-    EXPECT_EQ(read, c.read) << c.name;
-    EXPECT_EQ(JpegEndsWhole(read), c.whole) << c.name;
-  }
-  EXPECT_THAT(ReadForCheck(dir.File("missing.jpg")), ::testing::IsEmpty());
 }
 
 }  // namespace

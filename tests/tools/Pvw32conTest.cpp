@@ -4,10 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <tuple>
 
+#include "support/GreyJpeg.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "tools/MediaChecks.h"
@@ -18,6 +26,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string DataFile(const std::string& name) { return std::string(MIRVANE_TEST_DATA) + "/" + name; }
 
@@ -65,9 +74,10 @@ TEST_P(Pvw32conOrientation, MovesTheRedCornerWhereExpected) {
   source.fillColor(Magick::Color("red"));
   source.strokeColor(Magick::Color("red"));
   source.draw(Magick::DrawableRectangle(0, 0, 15, 11));
-  source.write(dir.File("corner.png"));
+  source.quality(100);
+  source.write("JPEG:" + dir.File("corner.jpg"));
 
-  const auto run = FirstPass(dir.File("corner.png"), dir.File("out.bmp"), c.options);
+  const auto run = FirstPass(dir.File("corner.jpg"), dir.File("out.bmp"), c.options);
   ASSERT_EQ(run.status, 0) << run.err;
   Magick::Image out(dir.File("out.bmp"));
   const int w = static_cast<int>(out.columns()), h = static_cast<int>(out.rows());
@@ -229,6 +239,218 @@ TEST_F(Pvw32con, UsageErrorsWriteNothing) {
     EXPECT_THAT(run.err, HasSubstr("usage:"));
   }
   EXPECT_THAT(DirectoryEntries(dir.path()), IsEmpty());
+}
+
+struct FirstPassSizeCase {
+  const char* name;
+  int width, height;
+  int bmp_width, bmp_height;  // 0: refused
+  friend std::ostream& operator<<(std::ostream& out, const FirstPassSizeCase& c) { return out << c.name; }
+};
+
+class Pvw32conSourceSize : public Pvw32con, public ::testing::WithParamInterface<FirstPassSizeCase> {};
+
+// Every JPEG up to 16384 x 16384 is converted (one beyond 16000 in either
+// direction too), decoded at most 4096 large; a larger one is refused with
+// the size limit's own words, and nothing is written.
+TEST_P(Pvw32conSourceSize, KeepsTheStatedLimit) {
+  const FirstPassSizeCase& c = GetParam();
+  TempDir dir, tmp;
+  const std::string source = dir.Write("source.jpg", GreyJpeg(c.width, c.height));
+  const std::string before = Sha256(source);
+  const auto run = RunProgram(PVW32CON_PROGRAM, {source, "-w", "--jh", "--o", dir.File("out.bmp"), "--24"}, "",
+                              {{"TMPDIR", tmp.path()}, {"MAGICK_TEMPORARY_PATH", tmp.path()}});
+  EXPECT_EQ(Sha256(source), before);
+  EXPECT_THAT(DirectoryEntries(tmp.path()), IsEmpty());
+  if (c.bmp_width == 0) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pvw32con: " + source + ": The JPEG picture is " + std::to_string(c.width) + "x" +
+                           std::to_string(c.height) + "; at most 16384x16384 can be converted!\n");
+    EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("source.jpg"));
+    return;
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("out.bmp", "source.jpg"));
+  Magick::Image bmp(dir.File("out.bmp"));
+  EXPECT_EQ(bmp.columns(), static_cast<size_t>(c.bmp_width));
+  EXPECT_EQ(bmp.rows(), static_cast<size_t>(c.bmp_height));
+  EXPECT_EQ(PixelAt(bmp, c.bmp_width / 2, c.bmp_height / 2).g, 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Pvw32conSourceSize,
+    ::testing::Values(FirstPassSizeCase{"largest", 16384, 16384, 4096, 4096},
+                      FirstPassSizeCase{"beyond_16000", 16001, 16001, 4001, 4001},
+                      FirstPassSizeCase{"halved", 8192, 20, 4096, 10},
+                      FirstPassSizeCase{"quartered_when_half_is_too_large", 8193, 100, 2049, 25},
+                      FirstPassSizeCase{"whole", 4096, 20, 4096, 20},
+                      FirstPassSizeCase{"too_wide", 16385, 100, 0, 0},
+                      FirstPassSizeCase{"too_high", 100, 16385, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WrongFormatCase {
+  const char* name;
+  bool first_pass;  // reads a JPEG; the second pass reads a BMP
+  const char* file_name;
+  const char* format;  // what the file really is: "svg", "png", "bmp", "jpeg"
+  const char* message;
+  friend std::ostream& operator<<(std::ostream& out, const WrongFormatCase& c) { return out << c.name; }
+};
+
+class Pvw32conInputFormat : public Pvw32con, public ::testing::WithParamInterface<WrongFormatCase> {};
+
+// Each pass reads its one format: a file of another kind is refused, whatever
+// its name, and never decoded. An SVG that draws a local picture would
+// otherwise carry that picture into the firmware.
+TEST_P(Pvw32conInputFormat, RefusesAnyOtherFormat) {
+  const WrongFormatCase& c = GetParam();
+  TempDir dir;
+  Magick::Image secret(Magick::Geometry(64, 48), Magick::Color("red"));
+  secret.write("PNG:" + dir.File("private.png"));
+  const std::string source = dir.File(c.file_name);
+  const std::string format = c.format;
+  if (format == "svg") {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                            "width=\"64\" height=\"48\"><image xlink:href=\"" + dir.File("private.png") +
+                            "\" width=\"64\" height=\"48\"/></svg>\n";
+    dir.Write(c.file_name, std::vector<uint8_t>(svg.begin(), svg.end()));
+  } else if (format == "jpeg") {
+    dir.Write(c.file_name, GreyJpeg(64, 48));
+  } else {
+    secret.write(format + ":" + source);
+  }
+  const std::string before = Sha256(source), secret_before = Sha256(dir.File("private.png"));
+  const std::string output = dir.File(c.first_pass ? "out.bmp" : "out.jpg");
+  const auto run = c.first_pass ? FirstPass(source, output, {"--24"})
+                                : Convert({source, "-j", "--jq100", "--o", output, "--X64", "--Y48"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "pvw32con: " + source + ": " + c.message + "\n");
+  EXPECT_EQ(Sha256(source), before);
+  EXPECT_EQ(Sha256(dir.File("private.png")), secret_before);
+  EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre(c.file_name, "private.png"));
+}
+
+constexpr const char* kNotJpeg = "not a JPEG picture (it is read as JPEG only)";
+constexpr const char* kNotBmp = "not a BMP picture (it is read as BMP only)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Pvw32conInputFormat,
+    ::testing::Values(WrongFormatCase{"svg_named_jpg", true, "photo.jpg", "svg", kNotJpeg},
+                      WrongFormatCase{"png_named_jpg", true, "photo.jpg", "png", kNotJpeg},
+                      WrongFormatCase{"bmp_named_jpg", true, "photo.jpg", "bmp", kNotJpeg},
+                      WrongFormatCase{"svg_named_bmp", false, "$jpg_res.bmp", "svg", kNotBmp},
+                      WrongFormatCase{"png_named_bmp", false, "$jpg_res.bmp", "png", kNotBmp},
+                      WrongFormatCase{"jpeg_named_bmp", false, "$jpg_res.bmp", "jpeg", kNotBmp}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A BMP file header and a 40-byte information header of an 8-bit run-length
+// picture of width x height whose data ends at once: a few bytes that would
+// ask for gigabytes of pixel cache.
+std::vector<uint8_t> RunLengthBmp(int width, int height) {
+  std::vector<uint8_t> b;
+  const auto le = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t offset = 14 + 40 + 1024;
+  b = {'B', 'M'};
+  le(offset + 2);
+  le(0);
+  le(offset);
+  for (uint32_t v : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)}) le(v);
+  b.insert(b.end(), {1, 0, 8, 0});  // one plane, 8 bits
+  for (uint32_t v : {1u, 2u, 2835u, 2835u, 256u, 0u}) le(v);
+  b.resize(offset, 0);
+  b.insert(b.end(), {0x00, 0x01});  // end of picture
+  return b;
+}
+
+// What the work limits cannot hold is refused in plain words before the
+// library allocates for it: no library jargon, nothing written.
+TEST_F(Pvw32con, RefusesWhatTheLimitsCannotHold) {
+  TempDir dir;
+  ASSERT_EQ(FirstPass(DataFile("photo_640x480.jpg"), dir.File("$jpg_res.bmp"), {"--24"}).status, 0);
+  const std::string small_bmp = dir.File("$jpg_res.bmp");
+  const std::string huge_bmp = dir.Write("huge.bmp", RunLengthBmp(12000, 12000));
+  const std::string wide_bmp = dir.Write("wide.bmp", RunLengthBmp(20000, 1));
+  struct Case {
+    const char* name;
+    std::string source;
+    int width, height;
+    std::string message;
+  } cases[] = {
+      {"12000 x 12000 BMP", huge_bmp, 720, 576,
+       huge_bmp + ": the BMP picture is 12000x12000; the converter's memory and work-file limits hold at most"
+                  " 16777216 pixels (4096x4096)"},
+      {"BMP beyond the size limit", wide_bmp, 720, 576,
+       wide_bmp + ": The BMP picture is 20000x1; at most 16384x16384 can be converted!"},
+      {"output of 16384 x 16384", small_bmp, 16384, 16384,
+       dir.File("out.jpg") + ": the output picture is 16384x16384; the converter's memory and work-file limits"
+                             " hold at most 16777216 pixels (4096x4096)"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Sha256(c.source);
+    const auto run = Convert({c.source, "-j", "--jq100", "--o", dir.File("out.jpg"), "--X" + std::to_string(c.width),
+                              "--Y" + std::to_string(c.height)});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_THAT(run.err, HasSubstr("pvw32con: " + c.message)) << c.name;
+    EXPECT_THAT(run.err, Not(HasSubstr("cache"))) << c.name;
+    EXPECT_EQ(Sha256(c.source), before) << c.name;
+    EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("$jpg_res.bmp", "huge.bmp", "wide.bmp")) << c.name;
+  }
+}
+
+// The largest source goes through both passes to a picture's size.
+TEST_F(Pvw32con, LargestSourceBecomesThePicture) {
+  TempDir dir;
+  const std::string source = dir.Write("source.jpg", GreyJpeg(16384, 16384));
+  ASSERT_EQ(FirstPass(source, dir.File("$jpg_res.bmp"), {"--24", "--r90"}).status, 0);
+  const auto run = Convert({dir.File("$jpg_res.bmp"), "-j", "--jq100", "--o", dir.File("$jpg_res.jpg"), "--X720",
+                            "--Y576"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Magick::Image jpeg(dir.File("$jpg_res.jpg"));
+  EXPECT_EQ(jpeg.columns(), 720u);
+  EXPECT_EQ(jpeg.rows(), 576u);
+}
+
+// The library's temporary files (here the pixel cache of a picture too large
+// for memory) go beside the output, never into TMPDIR or its own temporary
+// folder; a stop signal removes them, and the program ends by that signal.
+TEST_F(Pvw32con, TemporaryFilesStayBesideTheOutputAndGoOnAStopSignal) {
+  TempDir dir, tmp;
+  const std::string source = dir.Write("source.jpg", GreyJpeg(16384, 16384));
+  const std::string before = Sha256(source);
+  const std::string output = dir.File("out.bmp");
+  const std::string tmp_env = "TMPDIR=" + tmp.path(), magick_env = "MAGICK_TEMPORARY_PATH=" + tmp.path();
+  std::vector<char*> env = {const_cast<char*>(tmp_env.c_str()), const_cast<char*>(magick_env.c_str()), nullptr};
+  std::vector<std::string> args = {PVW32CON_PROGRAM, source, "-w", "--jh", "--o", output, "--c256", "--r90", "--h"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, PVW32CON_PROGRAM, nullptr, nullptr, argv.data(), env.data()), 0);
+
+  const auto cache_file = [&] {
+    for (const std::string& name : DirectoryEntries(dir.path()))
+      if (name.rfind("magick-", 0) == 0) return true;
+    return false;
+  };
+  bool seen = false;
+  int status = 0;
+  for (int i = 0; i < 6000 && !seen; ++i) {
+    seen = cache_file();
+    if (!seen) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ASSERT_TRUE(seen) << "no pixel cache file appeared beside the output";
+  EXPECT_THAT(DirectoryEntries(tmp.path()), IsEmpty());
+  ::kill(pid, SIGTERM);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("source.jpg"));
+  EXPECT_THAT(DirectoryEntries(tmp.path()), IsEmpty());
+  EXPECT_EQ(Sha256(source), before);
 }
 
 }  // namespace

@@ -1,14 +1,24 @@
 #include "pvw32con/ConvertImage.h"
 
 #include <Magick++.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
+#include "pvw32con/ConverterLimits.h"
 #include "pvw32con/JpegEnd.h"
+#include "pvw32con/PictureFile.h"
 
 namespace tools {
 namespace {
+
+std::atomic<const char*> g_output_being_written{nullptr};
+
+std::string SizeText(PictureSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 void ReduceColours(Magick::Image& image, ColourReduction colours) {
   switch (colours) {
@@ -38,45 +48,152 @@ void Edit(Magick::Image& image, const ConvertRequest& r) {
   }
 }
 
-void Write(Magick::Image& image, const ConvertRequest& r) {
+Magick::Blob Encode(Magick::Image& image, const ConvertRequest& r) {
   if (r.format == OutputFormat::Jpeg) {
     // The MPEG pipe reads three-component JPEGs; a greyscale picture is
     // written as colour with equal components.
     image.type(Magick::TrueColorType);
     image.interlaceType(Magick::NoInterlace);  // baseline, not progressive
     image.quality(static_cast<size_t>(r.jpeg_quality));
-    image.write("JPEG:" + r.output);
+    image.magick("JPEG");
   } else {
-    image.write("BMP3:" + r.output);
+    image.magick("BMP3");
   }
+  Magick::Blob encoded;
+  image.write(&encoded);
+  return encoded;
+}
+
+// Writes the encoded picture to `path`; on failure removes what was written.
+void WriteOutput(const std::string& path, const Magick::Blob& encoded) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw std::runtime_error(path + ": cannot create the converted picture: " + std::strerror(errno));
+  g_output_being_written = path.c_str();
+  const auto* data = static_cast<const uint8_t*>(encoded.data());
+  std::size_t left = encoded.length();
+  int error = 0;
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      error = errno;
+      break;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
+  g_output_being_written = nullptr;
+  if (error != 0) throw std::runtime_error(path + ": cannot write the converted picture: " + std::strerror(error));
+}
+
+// The input's bytes, checked for its pass's format, and the size it declares.
+struct Input {
+  std::vector<uint8_t> bytes;
+  PictureSize size;
+  bool jpeg = false;  // else a BMP: the only decoder it is given to
+};
+
+[[noreturn]] void RefuseSize(const ConvertRequest& r, const char* kind, PictureSize size) {
+  throw std::runtime_error(r.input + ": The " + kind + " picture is " + SizeText(size) + "; at most " +
+                           std::to_string(kMaxSourceSide) + "x" + std::to_string(kMaxSourceSide) +
+                           " can be converted!");
+}
+
+[[noreturn]] void RefuseForLimits(const std::string& file, const char* what, PictureSize size) {
+  throw std::runtime_error(file + ": " + what + " is " + SizeText(size) + "; " + WorkLimitsText());
+}
+
+// The image library ran out of the memory or work files it may use (a
+// system policy may allow less than ConverterLimits asks for).
+[[noreturn]] void OutOfResources(const std::string& file, PictureSize size) {
+  throw std::runtime_error(file + ": converting the picture (" + SizeText(size) +
+                           ") takes more memory and work-file space than " + OwnLimitsText());
+}
+
+PictureSize SizeOf(const Magick::Image& image) {
+  return {static_cast<int>(image.columns()), static_cast<int>(image.rows())};
+}
+
+Input ReadInput(const ConvertRequest& r) {
+  Input in;
+  // The first pass reads the user's JPEG, the second the first pass's BMP.
+  in.bytes = ReadPictureFile(r.input, r.format == OutputFormat::Bmp ? kMaxJpegFileBytes : kMaxBmpFileBytes);
+  if (r.format == OutputFormat::Bmp) {
+    in.jpeg = true;
+    if (!LooksLikeJpeg(in.bytes)) throw std::runtime_error(r.input + ": not a JPEG picture (it is read as JPEG only)");
+    const auto size = JpegFrameSize(in.bytes);
+    if (size && (size->width > kMaxSourceSide || size->height > kMaxSourceSide)) RefuseSize(r, "JPEG", *size);
+    if (!JpegEndsWhole(in.bytes))
+      throw std::runtime_error(r.input + ": the JPEG data ends before its end-of-image marker (the file is cut short)");
+    if (size) in.size = *size;
+  } else {
+    // No JPEG decoding made the first pass's BMP larger than the work limits.
+    if (!LooksLikeBmp(in.bytes)) throw std::runtime_error(r.input + ": not a BMP picture (it is read as BMP only)");
+    const auto size = BmpSize(in.bytes);
+    if (!size) throw std::runtime_error(r.input + ": not a BMP picture: its header is cut short");
+    if (size->width > kMaxSourceSide || size->height > kMaxSourceSide) RefuseSize(r, "BMP", *size);
+    if (!FitsWorkLimits(*size)) RefuseForLimits(r.input, "the BMP picture", *size);
+    in.size = *size;
+  }
+  return in;
+}
+
+Magick::Image Decode(Input& in, const ConvertRequest& r) {
+  Magick::Image image;
+  image.quiet(false);  // warnings are thrown, so that a damaged picture can be told from an odd one
+  const int factor = in.jpeg && in.size.width > 0 ? JpegDecodeFactor(in.size) : 1;
+  if (factor > 1) {
+    // The decoder picks the largest reduction that leaves at least this
+    // size: exactly 1/factor.
+    image.defineValue("jpeg", "size", SizeText({in.size.width / factor, in.size.height / factor}));
+  }
+  image.magick(in.jpeg ? "JPEG" : "BMP");
+  Magick::Blob blob(in.bytes.data(), in.bytes.size());
+  std::vector<uint8_t>().swap(in.bytes);
+  try {
+    image.read(blob);
+  } catch (const Magick::WarningCorruptImage& e) {
+    // The decoder filled what it could not read with grey: a damaged
+    // picture, never to be written into a firmware as if it were whole.
+    throw std::runtime_error(r.input + ": the picture data is damaged: " + e.what());
+  } catch (const Magick::Warning&) {
+    // Odd but readable (an unknown profile, say): the picture is whole.
+  } catch (const Magick::ErrorResourceLimit&) {
+    OutOfResources(r.input, in.size);
+  } catch (const Magick::ErrorCache&) {
+    OutOfResources(r.input, in.size);
+  } catch (const Magick::Exception& e) {
+    throw std::runtime_error(r.input + ": cannot read the picture: " + e.what());
+  }
+  return image;
 }
 
 }  // namespace
 
+const char* OutputBeingWritten() { return g_output_being_written.load(); }
+
 void ConvertImage(const ConvertRequest& request) {
-  if (!JpegEndsWhole(ReadForCheck(request.input)))
-    throw std::runtime_error(request.input + ": the JPEG data ends before its end-of-image marker (the file is cut short)");
-  Magick::Image image;
-  image.quiet(false);  // warnings are thrown, so that a damaged picture can be told from an odd one
-  try {
-    image.read(request.input);
-  } catch (const Magick::WarningCorruptImage& e) {
-    // The decoder filled what it could not read with grey: a damaged
-    // picture, never to be written into a firmware as if it were whole.
-    throw std::runtime_error(request.input + ": the picture data is damaged: " + e.what());
-  } catch (const Magick::Warning&) {
-    // Odd but readable (an unknown profile, say): the picture is whole.
-  } catch (const Magick::Exception& e) {
-    throw std::runtime_error(request.input + ": cannot read the picture: " + e.what());
+  Input in = ReadInput(request);
+  if (request.width && request.height) {
+    const PictureSize out{*request.width, *request.height};
+    if (!FitsWorkLimits(out)) RefuseForLimits(request.output, "the output picture", out);
   }
-  image.quiet(true);  // what remains to do are the edits and the write
+  Magick::Image image = Decode(in, request);
+  image.quiet(true);  // what remains to do are the edits and the encoding
+  Magick::Blob encoded;
   try {
     Edit(image, request);
-    Write(image, request);
+    encoded = Encode(image, request);
+  } catch (const Magick::ErrorResourceLimit&) {
+    OutOfResources(request.input, SizeOf(image));
+  } catch (const Magick::ErrorCache&) {
+    OutOfResources(request.input, SizeOf(image));
   } catch (const Magick::Exception& e) {
-    std::remove(request.output.c_str());
     throw std::runtime_error(request.output + ": cannot write the converted picture: " + e.what());
   }
+  WriteOutput(request.output, encoded);
 }
 
 }  // namespace tools

@@ -1,14 +1,29 @@
 #pragma once
 
+#include <string>
+
 #include "pvw32con/ConvertRequest.h"
 
 namespace tools {
 
-// Reads request.input (any format ImageMagick reads), applies the request's
-// edits and writes request.output: a 24-bit (or, after colour reduction,
-// palette) BMP, or a baseline JPEG of three colour components at the
-// request's quality. Throws std::runtime_error naming the file and the
-// failure; no output file is left then.
+// Reads request.input, applies the request's edits and writes
+// request.output: a 24-bit (or, after colour reduction, palette) BMP, or a
+// baseline JPEG of three colour components at the request's quality.
+//
+// The input is decoded by the coder of its pass only, never by what its
+// bytes look like: the first pass (a BMP output) reads a JPEG, the second
+// (a JPEG output) the first pass's BMP. A JPEG may be at most
+// kMaxSourceSide in each direction and is decoded at most kMaxWorkSide
+// large; a BMP and the output must fit the work limits (ConverterLimits.h).
+//
+// Throws std::runtime_error naming the file and the failure in plain words;
+// no output file is left then. The output is written to the file name
+// itself (no temporary name beside it): while it is written, its name is in
+// OutputBeingWritten(), for a signal handler to remove.
 void ConvertImage(const ConvertRequest& request);
+
+// The output file being written at this moment, or nullptr. Safe to read
+// from a signal handler.
+const char* OutputBeingWritten();
 
 }  // namespace tools

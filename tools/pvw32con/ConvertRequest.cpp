@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "pvw32con/ConverterLimits.h"
+
 namespace tools {
 namespace {
 
@@ -23,8 +25,10 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 }  // namespace
 
 const char* ConvertUsage() {
-  return "usage: pvw32con SRC -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]\n"
-         "       pvw32con SRC.bmp -j --jq<1-100> --o OUT.jpg --X<width> --Y<height>\n";
+  return "usage: pvw32con SRC.jpg -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]\n"
+         "       pvw32con SRC.bmp -j --jq<1-100> --o OUT.jpg --X<width> --Y<height>\n"
+         "The first form reads a JPEG only, the second a BMP only. Temporary files go\n"
+         "into the folder of OUT.\n";
 }
 
 ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
@@ -56,8 +60,8 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
       if (i + 1 == args.size()) throw UsageError("--o: expects the output file name after it");
       request.output = args[++i];
     }
-    else if (StartsWith(arg, "--X")) request.width = GluedNumber(arg, 3, 1, 65535);
-    else if (StartsWith(arg, "--Y")) request.height = GluedNumber(arg, 3, 1, 65535);
+    else if (StartsWith(arg, "--X")) request.width = GluedNumber(arg, 3, 1, kMaxSourceSide);
+    else if (StartsWith(arg, "--Y")) request.height = GluedNumber(arg, 3, 1, kMaxSourceSide);
     else if (arg == "--24") set_colours(ColourReduction::TrueColour, arg);
     else if (arg == "--c256") set_colours(ColourReduction::Colours256, arg);
     else if (arg == "--c16") set_colours(ColourReduction::Colours16, arg);

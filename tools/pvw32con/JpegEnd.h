@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tools {
@@ -13,11 +12,5 @@ namespace tools {
 // picture with grey first, however large the header says it is. Files that do
 // not begin with FF D8 are not JPEGs and pass.
 bool JpegEndsWhole(const std::vector<uint8_t>& bytes);
-
-// What JpegEndsWhole needs of the file at `path`: all of a file that begins
-// with FF D8, and no more than the first two bytes of any other (a BMP of the
-// second pass is not read twice). Bytes that cannot be read are left out (the
-// decoder then reports why): empty for a file that cannot be opened.
-std::vector<uint8_t> ReadForCheck(const std::string& path);
 
 }  // namespace tools
