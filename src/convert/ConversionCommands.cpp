@@ -41,12 +41,14 @@ std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc) {
   return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", WorkFile(temp_dir, work_file::kJpgResJpg)};
 }
 
-std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output) {
+std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output, int aspect_code) {
   std::vector<std::string> args =
       ntsc ? std::vector<std::string>{"-f", "8", "-n", "n"} : std::vector<std::string>{"-f", "3", "-n", "p"};
   args.push_back("-b");
   args.push_back(std::to_string(bitrate));
-  for (const char* a : {"-r", "16", "-a", "2", "-v", "0", "-o"}) args.push_back(a);
+  for (const char* a : {"-r", "16", "-a"}) args.push_back(a);
+  args.push_back(std::to_string(aspect_code));
+  for (const char* a : {"-v", "0", "-o"}) args.push_back(a);
   args.push_back(AsPathArgument(output));
   return args;
 }

@@ -66,7 +66,10 @@ TEST_F(JpegConversionTest, Mpeg2PalFitsTheRoomAndDecodesAtThePictureSize) {
   EXPECT_LE(stream->Length, 40000);
   EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length);
   EXPECT_EQ(window.log.front(), "Begin to convert JPEG image using Dichotomy method.");
-  EXPECT_THAT(window.log[1], StartsWith("Converting using bitrate 7000kbps - file size= "));
+  // The first rate is the one whose frame time at 25 fps carries the room;
+  // the encoder fills it within 1%.
+  EXPECT_EQ(window.log[1], "Converting using bitrate 8000kbps - file size= " + std::to_string(stream->Length));
+  EXPECT_GE(stream->Length, 40000 * 99 / 100);
   EXPECT_EQ(window.log.back(), "Finished!");
   EXPECT_EQ(DecodedSize(stream->Path), "720,576");
   for (const char* gone : {"$jpg_res.bmp", "$jpg_res.jpg", "$tmp.yuv"}) EXPECT_FALSE(FileExists(work.File(gone)));
@@ -79,7 +82,7 @@ TEST_F(JpegConversionTest, Mpeg4NtscSkipsTheEncoderHeader) {
   EXPECT_EQ(stream->Start, 10);
   EXPECT_LE(stream->Length, 30000);
   EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length + 10);
-  EXPECT_THAT(window.log[1], StartsWith("Converting using quantizer 15 - file size= "));
+  EXPECT_THAT(window.log[1], StartsWith("Converting using quantizer 1 - file size= ")) << "the finest first";
   EXPECT_EQ(DecodedSize(stream->Path), "720,480");
   const std::vector<uint8_t> bytes = ReadWholeFile(stream->Path);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 14), (std::vector<uint8_t>{0, 0, 1, 0}));
