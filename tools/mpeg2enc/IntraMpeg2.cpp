@@ -14,13 +14,21 @@ extern "C" {
 namespace tools {
 namespace {
 
-// The coarsest quantizer index libavcodec takes with the non-linear scale
-// (index 28: a step of 88).
+// The quantizer steps of MPEG-2's non-linear scale by index, as far as
+// libavcodec takes it (index 28).
+constexpr int kSteps[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 52, 56, 64, 72, 80, 88};
 constexpr int kCoarsestIndex = 28;
-// Lambda of the finest and of the coarsest quantizer index; below the
-// finest the quantizer stays 1 and only the trellis keeps more detail.
-constexpr int kFinestLambda = 1;
-constexpr int kCoarsestLambda = kCoarsestIndex * FF_QP2LAMBDA + FF_QP2LAMBDA / 2;
+// The range of the effective step, with the weighting matrix at its default
+// or above: at step 1 the default's smallest AC weight (16) already gives
+// levels as large as MPEG-2 codes (2047); a finer matrix would clip them.
+constexpr double kFinestStep = 1.0;
+constexpr double kCoarsestStep = 88.0;
+
+// MPEG-2's default intra weighting matrix, in raster order.
+constexpr uint16_t kDefaultIntraMatrix[64] = {
+    8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
+    34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
+    35, 40, 48, 58, 26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
 
 struct ContextFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -54,7 +62,18 @@ AVRational DisplayAspect(int code) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeMpeg2AtLambda(const Mpeg2Still& still, const Y4mFrame& frame, int lambda) {
+std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& frame, double step) {
+  step = std::clamp(step, kFinestStep, kCoarsestStep);
+  // The quantizer index whose step is the largest not above `step`; the
+  // weighting matrix, scaled by the rest, makes up the difference, so the
+  // output falls smoothly with `step` instead of in the scale's jumps.
+  int index = 1;
+  while (index < kCoarsestIndex && kSteps[index + 1] <= step) ++index;
+  const double scale = step / kSteps[index];
+  // The rate-distortion weight of the trellis and of the macroblock
+  // decisions follows the effective step, as libavcodec's does for the
+  // linear scale (lambda = 59 per unit of step).
+  const int lambda = std::max(1, static_cast<int>(std::lround(59.0 * step)));
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
   if (codec == nullptr) throw std::runtime_error("libavcodec has no MPEG-2 encoder");
   std::unique_ptr<AVCodecContext, ContextFree> c(avcodec_alloc_context3(codec));
@@ -72,19 +91,24 @@ std::vector<uint8_t> EncodeMpeg2AtLambda(const Mpeg2Still& still, const Y4mFrame
   c->thread_count = 1;
   c->flags |= AV_CODEC_FLAG_QSCALE;
   c->global_quality = lambda;
-  c->qmin = 1;
-  c->qmax = kCoarsestIndex;
+  c->qmin = c->qmax = index;
+  c->intra_matrix = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));
+  if (c->intra_matrix == nullptr) throw std::runtime_error("out of memory");
+  c->intra_matrix[0] = kDefaultIntraMatrix[0];  // the DC term is coded apart, by its own precision
+  for (int k = 1; k < 64; ++k)
+    c->intra_matrix[k] = static_cast<uint16_t>(std::clamp<long>(std::lround(kDefaultIntraMatrix[k] * scale), 1, 255));
   c->bit_rate = std::clamp<int64_t>(still.bit_rate, 400, 15'000'000);
   // The main level's decoder buffer and peak rate, for the sequence header.
   c->rc_buffer_size = static_cast<int>(kLargestStill * 8);
   c->rc_max_rate = 15'000'000;
   // Trellis quantization and the rate-distortion choice of each macroblock's
-  // coding; the intra VLC table and the non-linear quantizer scale (down to
-  // a step of 1) are MPEG-2's finer tools for stills.
+  // coding; the non-linear quantizer scale reaches a step of 1. The
+  // alternative intra VLC table stays off: libavcodec's trellis counts bits
+  // by the first table, and with the other one the picture came out 1.5 dB
+  // worse at tight budgets (measured on photos at 16 KB, 720x576).
   c->trellis = 2;
   c->mb_decision = FF_MB_DECISION_RD;
   c->me_cmp = c->me_sub_cmp = c->mb_cmp = FF_CMP_SATD;
-  av_opt_set_int(c->priv_data, "intra_vlc", 1, 0);
   av_opt_set_int(c->priv_data, "non_linear_quant", 1, 0);
   av_opt_set_int(c->priv_data, "mpv_flags", 0, 0);
   Check(avcodec_open2(c.get(), codec, nullptr), "cannot open the MPEG-2 encoder");
@@ -127,33 +151,34 @@ std::vector<uint8_t> EncodeMpeg2AtLambda(const Mpeg2Still& still, const Y4mFrame
 
 std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& frame) {
   const int64_t budget = std::min(still.budget, kLargestStill);
-  // lo: a lambda whose output is too long; hi: one whose output fits.
-  int lo = kFinestLambda;
-  std::vector<uint8_t> finest = EncodeMpeg2AtLambda(still, frame, lo);
-  if (static_cast<int64_t>(finest.size()) <= budget) return finest;
-  int hi = kCoarsestLambda;
-  std::vector<uint8_t> best = EncodeMpeg2AtLambda(still, frame, hi);
-  if (static_cast<int64_t>(best.size()) > budget) return best;
-  double lo_size = static_cast<double>(finest.size()), hi_size = static_cast<double>(best.size());
-  // The size falls about as a power of lambda: each guess interpolates
-  // log(size) over log(lambda), kept an eighth inside the bracket so that a
-  // poor guess still narrows it. Ends within 0.5% of the budget.
-  for (int step = 0; step < 12 && hi - lo > 1; ++step) {
+  const auto fits = [&](const std::vector<uint8_t>& out) { return static_cast<int64_t>(out.size()) <= budget; };
+  // fine: a step whose output is too long; coarse: one whose output fits.
+  double fine = kFinestStep;
+  std::vector<uint8_t> finest = EncodeMpeg2AtStep(still, frame, fine);
+  if (fits(finest)) return finest;
+  double coarse = kCoarsestStep;
+  std::vector<uint8_t> best = EncodeMpeg2AtStep(still, frame, coarse);
+  if (!fits(best)) return best;
+  double fine_size = static_cast<double>(finest.size()), coarse_size = static_cast<double>(best.size());
+  // The size falls about as a power of the step: each guess interpolates
+  // log(size) over log(step), kept a tenth inside the bracket (in log
+  // terms) so that a poor guess still narrows it. Ends within 0.5% of the
+  // budget, or when the bracket is closed.
+  for (int round = 0; round < 14 && coarse / fine > 1.0005; ++round) {
     if (static_cast<double>(best.size()) >= 0.995 * static_cast<double>(budget)) break;
-    double t = (std::log(lo_size) - std::log(static_cast<double>(budget))) / (std::log(lo_size) - std::log(hi_size));
-    if (!std::isfinite(t)) t = 0.5;  // equal sizes at both ends: halve
-    const double guess = std::exp(std::log(lo) + t * (std::log(hi) - std::log(lo)));
-    const int margin = std::max(1, (hi - lo) / 8);
-    const int lambda = std::clamp(static_cast<int>(std::lround(guess)), lo + margin, std::max(lo + margin, hi - margin));
-    if (lambda >= hi) break;
-    std::vector<uint8_t> out = EncodeMpeg2AtLambda(still, frame, lambda);
-    if (static_cast<int64_t>(out.size()) <= budget) {
-      hi = lambda;
-      hi_size = static_cast<double>(out.size());
+    double t = (std::log(fine_size) - std::log(static_cast<double>(budget))) /
+               (std::log(fine_size) - std::log(coarse_size));
+    if (!std::isfinite(t)) t = 0.5;
+    t = std::clamp(t, 0.1, 0.9);
+    const double step = std::exp(std::log(fine) + t * (std::log(coarse) - std::log(fine)));
+    std::vector<uint8_t> out = EncodeMpeg2AtStep(still, frame, step);
+    if (fits(out)) {
+      coarse = step;
+      coarse_size = static_cast<double>(out.size());
       if (out.size() > best.size()) best = std::move(out);
     } else {
-      lo = lambda;
-      lo_size = static_cast<double>(out.size());
+      fine = step;
+      fine_size = static_cast<double>(out.size());
     }
   }
   return best;

@@ -21,16 +21,17 @@ struct Mpeg2Still {
 
 // Encodes the frame as a one-picture MPEG-2 stream (sequence header, one
 // intra picture, sequence end code) that is as long as it can be within the
-// budget: the encoder's rate-distortion weight (lambda, which sets the
-// quantizer and the trellis quantization's choices) is searched for the
-// longest output that fits. The output grows with the budget until the
+// budget: the effective quantizer step (EncodeMpeg2AtStep) is searched for
+// the longest output that fits. The output grows with the budget until the
 // finest quantizer is reached; when even the coarsest gives more than the
 // budget, that coarsest stream is returned (longer than the budget, never
 // empty). Throws std::runtime_error when libavcodec refuses the frame.
 std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& frame);
 
-// One encoding at a fixed lambda (FF_QP2LAMBDA = 118 per quantizer step);
-// the search's step, open for the tests.
-std::vector<uint8_t> EncodeMpeg2AtLambda(const Mpeg2Still& still, const Y4mFrame& frame, int lambda);
+// One encoding at an effective quantizer step (1 to 88, clamped there):
+// the non-linear quantizer scale's step at or below it, with the intra
+// weighting matrix scaled up by the rest. The search's step, open for the
+// tests.
+std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& frame, double step);
 
 }  // namespace tools

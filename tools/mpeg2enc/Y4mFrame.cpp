@@ -39,7 +39,12 @@ void ReadPlane(std::istream& in, std::vector<uint8_t>& plane, size_t size) {
 }  // namespace
 
 Y4mFrame ReadY4mFrame(std::istream& in) {
-  const std::string header = ReadLine(in, 4096, "stream header");
+  // The signature first, so that another kind of input is named as such.
+  char signature[10] = {};
+  in.read(signature, sizeof signature);
+  if (std::string(signature, static_cast<size_t>(in.gcount())) != "YUV4MPEG2 ")
+    throw std::runtime_error("the input is not a YUV4MPEG2 stream");
+  const std::string header = "YUV4MPEG2 " + ReadLine(in, 4096, "stream header");
   std::istringstream fields(header);
   std::string field;
   fields >> field;
