@@ -16,6 +16,13 @@ struct ConversionChoices {
   bool vmirror = false;
 };
 
+// The choices for a picture stored with this EXIF orientation (1 to 8): the
+// turn that sets it upright comes first, then the user's rotation and
+// mirroring, folded into one rotation and mirroring of the converter (which
+// turns first, then mirrors left-right, then top-bottom). Orientation 1, or
+// one out of range, leaves the choices as they are.
+ConversionChoices Upright(const ConversionChoices& choices, int orientation);
+
 // The choices as the option texts the first converter pass takes, in the
 // order it applies them: colour depth, greyscale, rotation, horizontal and
 // vertical mirroring.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "convert/FitSearch.h"
+#include "convert/ReadJpegSize.h"
 #include "convert/StreamValidation.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
@@ -80,7 +81,9 @@ std::vector<std::string> PrepareJpeg(const ConversionRequest& request, PipelineR
   for (const char* name : {work_file::kJpgResBmp, work_file::kJpgResJpg}) files.Remove(JoinPath(request.work_dir, name));
   std::vector<std::string> failure =
       RunChecked(runner,
-                 {{"pvw32con", FirstConverterArgs(request.source, request.work_dir, ConversionOptions(request.choices))}},
+                 {{"pvw32con", FirstConverterArgs(request.source, request.work_dir,
+                                                  ConversionOptions(Upright(request.choices,
+                                                                            ReadJpegOrientation(request.source))))}},
                  {}, listener)
           .failure;
   if (!failure.empty()) return failure;

@@ -50,7 +50,8 @@ struct ConversionResult {
 
 // Converts the JPEG into a single-picture stream of the picture's kind, size
 // and frame rate whose length fits the room: the converter prepares a JPEG of
-// exactly the picture's size with the chosen colours and orientation, then the
+// exactly the picture's size with the chosen colours and orientation (after
+// the turn that sets a photo with an EXIF orientation upright), then the
 // encoders run at the settings FitSearch chooses. The stream is the encoder's
 // output in the work directory.
 //

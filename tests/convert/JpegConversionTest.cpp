@@ -88,6 +88,43 @@ TEST_F(JpegConversionTest, Mpeg4NtscSkipsTheEncoderHeader) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 14), (std::vector<uint8_t>{0, 0, 1, 0}));
 }
 
+TEST_F(JpegConversionTest, AProgressiveJpegIsConverted) {
+  request.source = std::string(MIRVANE_TEST_DATA) + "/photo_progressive.jpg";
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  std::optional<NewStream> stream = Convert(30000);
+  ASSERT_TRUE(stream.has_value()) << window.log.back();
+  EXPECT_EQ(DecodedSize(stream->Path), "720,576");
+}
+
+TEST_F(JpegConversionTest, AnExifOrientationIsUndoneBeforeTheUsersTurn) {
+  // The photo with an EXIF segment saying "turn 90 degrees clockwise to
+  // show" (orientation 6), right after its start of image.
+  const std::vector<uint8_t> photo = test::ReadTestData("photo_640x480.jpg");
+  const std::vector<uint8_t> exif = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                                     0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> turned(photo.begin(), photo.begin() + 2);
+  turned.insert(turned.end(), exif.begin(), exif.end());
+  turned.insert(turned.end(), photo.begin() + 2, photo.end());
+  test::TempDir sources;
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  // The EXIF photo as it is, and the plain one turned by the user: the same
+  // picture. Then both turned once more by the user.
+  struct Case {
+    int exif_photo_rotation, plain_photo_rotation;
+  } cases[] = {{0, 90}, {90, 180}, {270, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exif_photo_rotation);
+    request.source = sources.Write("turned.jpg", turned);
+    request.choices.rotation = c.exif_photo_rotation;
+    ASSERT_TRUE(Convert(30000).has_value());
+    const std::vector<uint8_t> from_exif = ReadWholeFile(work.File("$jpg_res.m2v"));
+    request.source = std::string(MIRVANE_TEST_DATA) + "/photo_640x480.jpg";
+    request.choices.rotation = c.plain_photo_rotation;
+    ASSERT_TRUE(Convert(30000).has_value());
+    EXPECT_EQ(from_exif, ReadWholeFile(work.File("$jpg_res.m2v")));
+  }
+}
+
 TEST_F(JpegConversionTest, RoomThatNothingFitsFailsAfterTheLastAttempt) {
   Select(StreamKind::Mpeg4, 352, 288, 25.0);
   EXPECT_FALSE(Convert(50).has_value());
