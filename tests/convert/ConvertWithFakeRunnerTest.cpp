@@ -135,6 +135,42 @@ TEST_F(ConvertWithFakeRunnerTest, APlainGreyPictureFitsAlthoughHighRatesGiveEqua
   EXPECT_EQ(window.log.back(), "Finished!");
 }
 
+TEST_F(ConvertWithFakeRunnerTest, TheEncoderGetsTheOriginalPicturesAspectCode) {
+  // A 16:9 original: its sequence header's aspect code (3) goes to "-a".
+  request.picture = {.StreamStart = 4, .Kind = StreamKind::Mpeg2, .Width = 720, .Height = 576, .FrameRate = 25.0};
+  const test::Bytes wide = {0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x33};
+  request.aspect_code = OriginalAspectCode(wide, request.picture);
+  EXPECT_EQ(request.aspect_code, 3);
+  EncoderWrites([](int rate) { return static_cast<size_t>(rate) * 4; });
+  ConvertJpeg(request, runner, files, window);
+  ASSERT_GE(runner.runs.size(), 3u);
+  const std::vector<std::string>& args = runner.runs[2].pipeline[1].args;
+  const auto a = std::find(args.begin(), args.end(), "-a");
+  ASSERT_NE(a, args.end());
+  EXPECT_EQ(*(a + 1), "3");
+}
+
+TEST(OriginalAspectCode, TakesAValidCodeOfASequenceHeaderOnly) {
+  const PictureRecord mpeg2{.StreamStart = 0, .Kind = StreamKind::Mpeg2};
+  struct Case {
+    const char* name;
+    test::Bytes bytes;
+    PictureRecord picture;
+    int code;
+  } cases[] = {
+      {"4:3", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x23}, mpeg2, 2},
+      {"square samples", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x13}, mpeg2, 1},
+      {"2.21:1", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x43}, mpeg2, 4},
+      {"forbidden code 0", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x03}, mpeg2, 2},
+      {"reserved code 5", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x53}, mpeg2, 2},
+      {"no sequence header", {0, 0, 1, 0xB5, 0x2D, 0x02, 0x40, 0x33}, mpeg2, 2},
+      {"cut short", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40}, mpeg2, 2},
+      {"past the end", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x33}, {.StreamStart = 100, .Kind = StreamKind::Mpeg2}, 2},
+      {"an MPEG-4 picture", {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x33}, {.StreamStart = 0, .Kind = StreamKind::Mpeg4}, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OriginalAspectCode(c.bytes, c.picture), c.code) << c.name;
+}
+
 TEST_F(ConvertWithFakeRunnerTest, Mpeg4PipesTheRawFrameThroughYuvtrimBeforeEncoding) {
   request.picture = {.Kind = StreamKind::Mpeg4, .Width = 352, .Height = 288, .FrameRate = 25.0};
   EncoderWrites([](int quantizer) { return static_cast<size_t>(40000 / quantizer) + 10; });
