@@ -29,9 +29,11 @@ constexpr const char* kStopped = "The conversion stopped: ";
 // A stage that could not start, ran past the time limit or was ended by a
 // signal says nothing about the picture: another rate would fare no
 // better. A broken pipe is the exception: a stage gets it when the one after
-// it ended early, which that stage's own result tells.
+// it ended early, which that stage's own result tells. The last such stage
+// is named: a stage before it that waited on a full pipe ran past the limit
+// only because of it.
 std::optional<std::string> StopReason(const std::vector<Stage>& pipeline, const std::vector<StageResult>& results) {
-  for (size_t i = 0; i < pipeline.size(); ++i) {
+  for (size_t i = pipeline.size(); i-- > 0;) {
     const StageResult r = i < results.size() ? results[i] : StageResult{};
     const std::string& program = pipeline[i].program;
     if (!r.started) return kStopped + program + " could not be started.";
