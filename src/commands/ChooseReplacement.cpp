@@ -27,6 +27,11 @@ void ChooseReplacement(Session& session, Window& window) {
     window.Log("Custom MPEG file opened.");
   } else {
     const JpegSize size = ReadJpegSize(*path);
+    if (size.Unsupported) {
+      window.ShowMessage(BaseName(*path) + ": this kind of JPEG is not supported (lossless or arithmetic-coded)!",
+                         "ERROR!", MessageIcon::Error);
+      return;
+    }
     if (!size.Valid) {
       window.Log("ERROR! " + BaseName(*path) + " is not taken: its JPEG header cannot be read.");
       window.ShowMessage("JPEG file corrupted!", "ERROR!", MessageIcon::Error);

@@ -50,8 +50,8 @@ std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKin
 
 std::optional<NewStream> ConvertSource(Session& session, Window& window, const PictureRecord& picture,
                                        int32_t room) {
-  const ConversionRequest request{session.source.Path, session.work_dir, picture, room,
-                                  session.options.conversion};
+  ConversionRequest request{session.source.Path, session.work_dir, picture, room, session.options.conversion};
+  request.aspect_code = OriginalAspectCode(session.analysed_bytes, picture);
   const ConversionResult result = ConvertJpeg(request, session.runner, session.files, window);
   switch (result.outcome) {
     case ConversionResult::Outcome::Converted:
@@ -61,6 +61,10 @@ std::optional<NewStream> ConvertSource(Session& session, Window& window, const P
       break;
     case ConversionResult::Outcome::NoFit:
       window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
+      break;
+    case ConversionResult::Outcome::Stopped:
+      window.ShowMessage(result.reason, "Error!", MessageIcon::Error);
+      window.Log("ERROR! " + result.reason);
       break;
     case ConversionResult::Outcome::NoRoom: {
       const std::string error = "There is no room for a new picture here: its room is " + std::to_string(room) +

@@ -19,6 +19,75 @@ std::vector<std::string> ConversionOptions(const ConversionChoices& choices) {
 
 namespace {
 
+// A turn or mirroring of the picture as a 2x2 matrix on coordinates from its
+// centre, x to the right and y down: {a, b, c, d} maps (x, y) to
+// (a x + b y, c x + d y).
+struct Turn {
+  int a, b, c, d;
+  bool operator==(const Turn&) const = default;
+};
+
+Turn Then(const Turn& first, const Turn& second) {  // second after first
+  return {second.a * first.a + second.b * first.c, second.a * first.b + second.b * first.d,
+          second.c * first.a + second.d * first.c, second.c * first.b + second.d * first.d};
+}
+
+constexpr Turn kNone{1, 0, 0, 1};
+constexpr Turn kClockwise{0, -1, 1, 0};  // (1, 0), the right, goes to (0, 1), below
+constexpr Turn kLeftRight{-1, 0, 0, 1};
+constexpr Turn kTopBottom{1, 0, 0, -1};
+
+Turn Clockwise(int degrees) {
+  Turn t = kNone;
+  for (int k = 0; k < degrees / 90; ++k) t = Then(t, kClockwise);
+  return t;
+}
+
+// What the converter does for the choices: turn, then mirror left-right,
+// then top-bottom.
+Turn ConverterTurn(int rotation, bool hmirror, bool vmirror) {
+  Turn t = Clockwise(rotation);
+  if (hmirror) t = Then(t, kLeftRight);
+  if (vmirror) t = Then(t, kTopBottom);
+  return t;
+}
+
+// The turn that sets a picture with this EXIF orientation upright.
+Turn ExifTurn(int orientation) {
+  switch (orientation) {
+    case 2: return kLeftRight;
+    case 3: return Clockwise(180);
+    case 4: return kTopBottom;
+    case 5: return Then(Clockwise(90), kLeftRight);  // transpose
+    case 6: return Clockwise(90);
+    case 7: return Then(Clockwise(90), kTopBottom);  // transverse
+    case 8: return Clockwise(270);
+    default: return kNone;
+  }
+}
+
+}  // namespace
+
+ConversionChoices Upright(const ConversionChoices& choices, int orientation) {
+  if (orientation < 2 || orientation > 8) return choices;
+  const Turn wanted = Then(ExifTurn(orientation), ConverterTurn(choices.rotation, choices.hmirror, choices.vmirror));
+  ConversionChoices upright = choices;
+  // Every turn of the picture is one rotation, mirrored left-right or not.
+  for (int rotation : {0, 90, 180, 270}) {
+    for (bool hmirror : {false, true}) {
+      if (ConverterTurn(rotation, hmirror, false) == wanted) {
+        upright.rotation = rotation;
+        upright.hmirror = hmirror;
+        upright.vmirror = false;
+        return upright;
+      }
+    }
+  }
+  return choices;  // not reached: the eight turns are all covered above
+}
+
+namespace {
+
 // A work file as a program argument; the work directory may be relative (a
 // relative $TMP) and then begin with "-".
 std::string WorkFile(const std::string& temp_dir, const char* name) { return AsPathArgument(JoinPath(temp_dir, name)); }
@@ -41,12 +110,14 @@ std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc) {
   return {"-Ip", "-L0", "-n1", "-v0", ntsc ? "-f29.97" : "-f25", "-j", WorkFile(temp_dir, work_file::kJpgResJpg)};
 }
 
-std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output) {
+std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output, int aspect_code) {
   std::vector<std::string> args =
       ntsc ? std::vector<std::string>{"-f", "8", "-n", "n"} : std::vector<std::string>{"-f", "3", "-n", "p"};
   args.push_back("-b");
   args.push_back(std::to_string(bitrate));
-  for (const char* a : {"-r", "16", "-a", "2", "-v", "0", "-o"}) args.push_back(a);
+  for (const char* a : {"-r", "16", "-a"}) args.push_back(a);
+  args.push_back(std::to_string(aspect_code));
+  for (const char* a : {"-v", "0", "-o"}) args.push_back(a);
   args.push_back(AsPathArgument(output));
   return args;
 }

@@ -16,6 +16,13 @@ struct ConversionChoices {
   bool vmirror = false;
 };
 
+// The choices for a picture stored with this EXIF orientation (1 to 8): the
+// turn that sets it upright comes first, then the user's rotation and
+// mirroring, folded into one rotation and mirroring of the converter (which
+// turns first, then mirrors left-right, then top-bottom). Orientation 1, or
+// one out of range, leaves the choices as they are.
+ConversionChoices Upright(const ConversionChoices& choices, int orientation);
+
 // The choices as the option texts the first converter pass takes, in the
 // order it applies them: colour depth, greyscale, rotation, horizontal and
 // vertical mirroring.
@@ -33,8 +40,9 @@ std::vector<std::string> FirstConverterArgs(const std::string& source, const std
 std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height);
 // jpeg2yuv -Ip -L0 -n1 -v0 -f29.97|-f25 -j $jpg_res.jpg
 std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc);
-// mpeg2enc -f 8 -n n | -f 3 -n p, -b RATE -r 16 -a 2 -v 0 -o OUT
-std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output);
+// mpeg2enc -f 8 -n n | -f 3 -n p, -b RATE -r 16 -a ASPECT -v 0 -o OUT; the
+// aspect ratio code is the original picture's (2, 4:3, unless told).
+std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output, int aspect_code = 2);
 // yuvscaler -M NO_HEADER
 std::vector<std::string> YuvScalerArgs();
 // xvid_encraw -i $tmp.yuv -type 0 -single -cq Q -w W -h H -framerate F -frames 1 -lumimasking -qtype 0 -o OUT

@@ -1,14 +1,49 @@
 #include "convert/FitSearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
 
 namespace mirvane {
 
 FitPlan PlanFor(StreamKind kind) {
-  if (kind == StreamKind::Mpeg2) return {7000, 14000, 0, 0, 100, -1};
-  return {15, 2, 31, 10, 15, +1};
+  if (kind == StreamKind::Mpeg2) return {7000, 14000, 0, 0, 100, -1, std::nullopt, 0};
+  return {15, 2, 31, 10, 15, +1, std::nullopt, 0};
+}
+
+namespace {
+
+// The largest MPEG-2 still a main-level decoder takes (its VBV buffer).
+constexpr int64_t kLargestMpeg2Still = 229376;
+
+}  // namespace
+
+int32_t RateForBytes(int64_t bytes, double frame_rate) {
+  // kbit/s = bytes * 8 * fps / 1000, with fps = 25 or 30000/1001.
+  const bool pal = frame_rate == 25.0;
+  const int64_t num = pal ? 25 : 30000, den = pal ? 1 : 1001;
+  const int64_t rate = bytes * 8 * num / (1000 * den);
+  return static_cast<int32_t>(std::clamp<int64_t>(rate, 0, INT32_MAX));
+}
+
+FitPlan ConversionPlan(StreamKind kind, int32_t room, double frame_rate) {
+  FitPlan plan = PlanFor(kind);
+  plan.close_permille = 10;
+  if (kind == StreamKind::Mpeg2) {
+    // The rate from which on the budget is the whole buffer; one more is
+    // the first rate that gains nothing.
+    const int32_t finest = RateForBytes(kLargestMpeg2Still, frame_rate) + 1;
+    plan.finest = finest;
+    plan.too_long = finest + 1;
+    plan.first = std::min(RateForBytes(room, frame_rate), finest);
+    plan.attempts = 30;
+  } else {
+    plan.finest = 1;
+    plan.first = 1;
+    plan.too_long = 0;
+  }
+  return plan;
 }
 
 int32_t HalfToEven(int64_t sum) {
@@ -39,8 +74,12 @@ int32_t HalvingsLeft(int32_t a, int32_t b) {
 }  // namespace
 
 FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener) {
-  const FitPlan plan = PlanFor(kind);
-  FitResult result{FitResult::Outcome::NoOutput};
+  return FitSearch(PlanFor(kind), kind, room, encode, listener);
+}
+
+FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener) {
+  FitResult result;
+  result.outcome = FitResult::Outcome::NoOutput;
   if (room <= 0) {
     result.outcome = FitResult::Outcome::NoRoom;
     return result;
@@ -73,6 +112,12 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Liste
       ++result.attempts_made;
       result.setting = last_encoded = setting;
       result.chosen_is_last = true;
+      if (attempt.stop) {
+        for (const std::string& line : attempt.failure) listener.Log(line);
+        result.outcome = FitResult::Outcome::Stopped;
+        result.stop_reason = *attempt.stop;
+        return result;
+      }
       if (!size) {
         for (const std::string& line : attempt.failure) listener.Log(line);
         return result;
@@ -99,12 +144,27 @@ FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Liste
     if (encoded) {
       if (outcome.valid && !outcome.over) {
         if (!best || outcome.size >= known.at(*best).size) best = setting;
+        // No setting gives a longer output, or this one is close enough.
+        const bool finest = plan.finest && int64_t{setting - *plan.finest} * -plan.stuck_step >= 0;
+        const bool close = (outcome.size - plan.header_skip) * 1000 >= int64_t{room} * (1000 - plan.close_permille);
+        if (finest || (plan.close_permille > 0 && close)) {
+          listener.Progress(100);
+          known[setting] = outcome;
+          result.outcome = FitResult::Outcome::Finished;
+          result.setting = setting;
+          result.size = outcome.size;
+          result.chosen_is_last = true;
+          return result;
+        }
       }
-      // Equal sizes on one side of the room: the output has stopped
-      // following the setting, and halving further finds nothing new.
+      // Equal fitting sizes: the output has stopped following the setting
+      // on the fitting side, and halving further finds no longer output.
+      // Equal sizes that are too long prove nothing: an encoder saturated at
+      // its finest quantizer gives the same length at every rate above some
+      // point, and a lower rate still shortens it.
       bool repeated = false;
       for (const auto& [other, k] : known)
-        repeated = repeated || (k.valid && outcome.valid && k.size == outcome.size && k.over == outcome.over);
+        repeated = repeated || (k.valid && outcome.valid && !k.over && !outcome.over && k.size == outcome.size);
       known[setting] = outcome;
       if (repeated) {
         listener.Progress(100);

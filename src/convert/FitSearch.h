@@ -20,9 +20,31 @@ struct FitPlan {
   int32_t header_skip;  // leading output bytes that are not the stream
   int32_t attempts;
   int32_t stuck_step;   // how the setting moves once the interval is used up
+  // The setting from which on (toward longer output) the encoder gives its
+  // longest output: a fit there ends the search, nothing longer exists.
+  std::optional<int32_t> finest;
+  // A fitting output within this many thousandths of the room ends the
+  // search; 0: only an exact fit does.
+  int32_t close_permille = 0;
 };
 
+// The plain halving plan: fixed start values by kind, no early end.
 FitPlan PlanFor(StreamKind kind);
+
+// The plan the JPEG conversion uses, which fills the room in few attempts:
+// - MPEG-2: the rate is read by the encoder as the bytes of one frame time
+//   (kbit/s * 1000 / 8 / fps, at most the decoder's 229,376-byte buffer), so
+//   the first attempt is the rate whose frame is exactly the room, the
+//   too-long bound the rate just past the buffer's, which is the finest;
+// - MPEG-4: the finest quantizer 1 first (a fit there ends the search in one
+//   encoding), bounds 0 and 31;
+// - both end once an output fits within 1% of the room.
+FitPlan ConversionPlan(StreamKind kind, int32_t room, double frame_rate);
+
+// MPEG-2 rate whose frame time carries `bytes` bytes at the frame rate
+// (25, or 30000/1001 for every other rate), rounded down: the encoder's
+// budget at that rate is then at most `bytes`.
+int32_t RateForBytes(int64_t bytes, double frame_rate);
 
 // Nearest integer to sum / 2, a half going to the even neighbour.
 int32_t HalfToEven(int64_t sum);
@@ -33,7 +55,9 @@ struct FitResult {
     NoOutput,  // an attempt left no output file
     RanOut,    // no fitting output: the attempts ran out, or equal sizes showed that none will come
     NoRoom,    // the room is 0 bytes or less: nothing was encoded
-  } outcome;
+    Stopped,   // an attempt failed for a reason that is not the picture's size
+  } outcome = Outcome::NoOutput;
+  std::string stop_reason;  // Stopped: that reason, in plain words
   int32_t setting = 0;   // the chosen setting (Finished), else that of the last attempt
   int64_t size = 0;      // its output file size
   int attempts_made = 0;  // encodings made
@@ -53,6 +77,11 @@ struct EncodedAttempt {
   // complete stream of the picture's kind and size), as log lines; empty
   // when it worked.
   std::vector<std::string> failure;
+  // Set when the attempt failed for a reason that has nothing to do with the
+  // picture's size (the work folder is full, a program could not start, a
+  // signal or the time limit ended it): no other setting would fare better,
+  // so the search ends at once with this sentence for the user.
+  std::optional<std::string> stop;
 };
 
 using EncodeFn = std::function<EncodedAttempt(int32_t setting)>;
@@ -75,10 +104,17 @@ using EncodeFn = std::function<EncodedAttempt(int32_t setting)>;
 //   it again;
 // - an empty output marks the encoder's ceiling: no setting at or beyond it
 //   (toward longer output) is encoded, each counts as that empty output;
-// - two valid outputs of the same size on the same side of the room mean the
-//   output no longer follows the setting there: the search ends with the
-//   longest output that fitted (Finished), or without one (RanOut);
-// - a room of 0 bytes or less ends it before any encoding (NoRoom).
+// - two valid outputs of the same size that both fit mean the output no
+//   longer follows the setting there: the search ends with the longest
+//   output that fitted (Finished); equal sizes that are too long end nothing,
+//   since a setting further toward the fits bound may still shorten them;
+// - a room of 0 bytes or less ends it before any encoding (NoRoom);
+// - an attempt that says the search must stop (EncodedAttempt::stop) ends it
+//   at once after its failure lines (Stopped): it never counts as too long.
 FitResult FitSearch(StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener);
+// The same with another plan (ConversionPlan): besides the ends above, a fit
+// at or beyond the plan's finest setting, or within its closeness, ends the
+// search with that output.
+FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const EncodeFn& encode, Listener& listener);
 
 }  // namespace mirvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "convert/ConversionCommands.h"
@@ -20,7 +21,16 @@ struct ConversionRequest {
   PictureRecord picture;
   int32_t room = 0;
   ConversionChoices choices;
+  // MPEG-2: the aspect ratio code the new stream's sequence header carries,
+  // the original picture's (OriginalAspectCode) so that the player shows the
+  // new picture in the same shape.
+  int aspect_code = 2;
 };
+
+// The aspect ratio code (1 to 4) in the sequence header of the MPEG-2
+// picture at picture.StreamStart in the analysed firmware bytes; 2 (4:3)
+// when there is no valid one.
+int OriginalAspectCode(std::span<const uint8_t> firmware, const PictureRecord& picture);
 
 struct ConversionResult {
   enum class Outcome {
@@ -29,14 +39,19 @@ struct ConversionResult {
                 // the work files stay for a look
     NoFit,      // no attempt both worked and fitted; the failure line is logged
     NoRoom,     // the room is 0 bytes or less: nothing was run or logged
+    Stopped,    // an attempt failed for a reason that is not the picture's
+                // size (a full work folder, a program that could not start,
+                // a signal, the time limit); `reason` says which
   };
   Outcome outcome = Outcome::NoOutput;
-  NewStream stream;  // for MPEG-4 without the encoder's 10 header bytes
+  NewStream stream;    // for MPEG-4 without the encoder's 10 header bytes
+  std::string reason;  // Stopped: one plain sentence for the user
 };
 
 // Converts the JPEG into a single-picture stream of the picture's kind, size
 // and frame rate whose length fits the room: the converter prepares a JPEG of
-// exactly the picture's size with the chosen colours and orientation, then the
+// exactly the picture's size with the chosen colours and orientation (after
+// the turn that sets a photo with an EXIF orientation upright), then the
 // encoders run at the settings FitSearch chooses. The stream is the encoder's
 // output in the work directory.
 //
@@ -44,8 +59,11 @@ struct ConversionResult {
 // conversion (NoOutput) before any encoding, and an attempt in which a
 // program failed, or whose output is not a complete stream of the picture's
 // kind, size and frame rate (ValidateStream, MatchesPicture), is a failed
-// attempt, which the search treats as too long. Each failure leaves log lines
-// that name the program and end with its last lines of standard error.
+// attempt, which the search treats as too long, unless its cause is not the
+// picture: a program that could not start, was ended by a signal or ran past
+// the time limit, or a work folder that cannot take a fitting output ends
+// the conversion at once (Stopped). Each failure leaves log lines that name
+// the program and end with its last lines of standard error.
 ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& runner, Files& files,
                              Listener& listener);
 

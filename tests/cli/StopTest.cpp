@@ -175,7 +175,9 @@ TEST_F(StopTest, AnEncoderPastTheTimeLimitIsEndedAndTheAttemptFails) {
   const ProgramResult r = RunProgram("mirvane-cli", args, "", {{"TMP", tmp.path()}});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_THAT(r.out, HasSubstr("mpeg2enc did not finish within 1 s: it was ended\n"));
-  EXPECT_THAT(r.err, HasSubstr("Error with target file creation!"));
+  // The time limit says nothing about the picture's size: the search stops
+  // at once and says why.
+  EXPECT_THAT(r.err, HasSubstr("Error!: The conversion stopped: mpeg2enc ran past the time limit."));
   EXPECT_TRUE(ProcessEnded(EncoderPid()));
   ExpectNothingChanged();
 }

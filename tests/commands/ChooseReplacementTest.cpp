@@ -140,7 +140,8 @@ TEST_F(ChooseReplacementTest, CorruptedJpegKeepsTheEarlierSource) {
   Open(good);
   window.log.clear();
   window.enabled.clear();
-  Open(dir.Write("bad.jpg", test::ReadTestData("photo_progressive.jpg")));
+  // Its markers break off after the first segment.
+  Open(dir.Write("bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0x12, 0x34, 0x56}));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].text, "JPEG file corrupted!");
   EXPECT_EQ(window.messages[0].caption, "ERROR!");
@@ -149,6 +150,13 @@ TEST_F(ChooseReplacementTest, CorruptedJpegKeepsTheEarlierSource) {
   EXPECT_EQ(window.panels[Panel::Source], "JPEG 640x480: good.jpg");
   EXPECT_THAT(window.log, ElementsAre("ERROR! bad.jpg is not taken: its JPEG header cannot be read."));
   EXPECT_TRUE(window.enabled.empty());
+}
+
+TEST_F(ChooseReplacementTest, AProgressiveJpegIsOpenedWithItsSize) {
+  Open(dir.Write("progressive.jpg", test::ReadTestData("photo_progressive.jpg")));
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(session.source.Kind, Kind::JpegPicture);
+  EXPECT_EQ(window.panels[Panel::Source], "JPEG 640x480: progressive.jpg");
 }
 
 TEST_F(ChooseReplacementTest, UnreadableJpegIsAnInputOutputErrorAndChangesNothing) {

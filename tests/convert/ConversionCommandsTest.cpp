@@ -1,5 +1,7 @@
 #include "convert/ConversionCommands.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,76 @@ TEST(ConversionCommands, OptionsFollowTheChoicesInTheirOrder) {
               ElementsAre("--c256", "--g", "--r270", "--h", "--v"));
   EXPECT_THAT(ConversionOptions({.colors = Colors::Palette16, .rotation = 0}), ElementsAre("--c16"));
   EXPECT_THAT(ConversionOptions({.rotation = 90}), ElementsAre("--24", "--r90"));
+}
+
+// A picture as rows of labelled samples, and the converter's and EXIF's
+// operations on it, written out sample by sample.
+using Picture = std::vector<std::vector<int>>;
+
+Picture TurnClockwise(const Picture& p) {
+  Picture out(p[0].size(), std::vector<int>(p.size()));
+  for (size_t y = 0; y < p.size(); ++y)
+    for (size_t x = 0; x < p[0].size(); ++x) out[x][p.size() - 1 - y] = p[y][x];
+  return out;
+}
+Picture MirrorLeftRight(Picture p) {
+  for (auto& row : p) std::reverse(row.begin(), row.end());
+  return p;
+}
+Picture MirrorTopBottom(Picture p) {
+  std::reverse(p.begin(), p.end());
+  return p;
+}
+Picture Transpose(const Picture& p) {
+  Picture out(p[0].size(), std::vector<int>(p.size()));
+  for (size_t y = 0; y < p.size(); ++y)
+    for (size_t x = 0; x < p[0].size(); ++x) out[x][y] = p[y][x];
+  return out;
+}
+
+// As the converter applies the choices: turn, mirror left-right, top-bottom.
+Picture Converter(Picture p, const ConversionChoices& c) {
+  for (int k = 0; k < c.rotation / 90; ++k) p = TurnClockwise(p);
+  if (c.hmirror) p = MirrorLeftRight(p);
+  if (c.vmirror) p = MirrorTopBottom(p);
+  return p;
+}
+
+// The stored picture shown upright, by the EXIF standard's meaning of each
+// orientation value.
+Picture Upright(const Picture& p, int orientation) {
+  switch (orientation) {
+    case 2: return MirrorLeftRight(p);
+    case 3: return TurnClockwise(TurnClockwise(p));
+    case 4: return MirrorTopBottom(p);
+    case 5: return Transpose(p);
+    case 6: return TurnClockwise(p);
+    case 7: return TurnClockwise(TurnClockwise(Transpose(p)));
+    case 8: return TurnClockwise(TurnClockwise(TurnClockwise(p)));
+    default: return p;
+  }
+}
+
+TEST(ConversionCommands, AnExifOrientationIsUndoneBeforeTheUsersChoices) {
+  const Picture stored = {{1, 2, 3}, {4, 5, 6}};  // 3 wide, 2 high, every sample its own
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (int rotation : {0, 90, 180, 270}) {
+      for (int mirrors = 0; mirrors < 4; ++mirrors) {
+        const ConversionChoices user{.greyscale = true, .rotation = rotation, .hmirror = (mirrors & 1) != 0,
+                                     .vmirror = (mirrors & 2) != 0};
+        SCOPED_TRACE(std::to_string(orientation) + ", rotation " + std::to_string(rotation) + ", mirrors " +
+                     std::to_string(mirrors));
+        const ConversionChoices upright = Upright(user, orientation);
+        EXPECT_EQ(Converter(stored, upright), Converter(Upright(stored, orientation), user));
+        EXPECT_TRUE(upright.greyscale) << "the colour choices stay";
+        if (orientation == 1) {
+          EXPECT_EQ(upright.rotation, user.rotation);
+          EXPECT_EQ(upright.hmirror, user.hmirror);
+          EXPECT_EQ(upright.vmirror, user.vmirror);
+        }
+      }
+    }
+  }
 }
 
 TEST(ConversionCommands, ConverterPassesKeepPathsWhole) {

@@ -89,8 +89,11 @@ TEST_F(ConversionFaultsTest, AnEncoderThatMisbehavesChangesNothing) {
       {"wrong size", "mpeg2enc", "cat >/dev/null; cp '" + small_m2v + "' \"${@: -1}\"", mpeg2_row, kSorry,
        {"The output of mpeg2enc is 176x144, 25.00 fps, not " + std::string(mpeg2["Width"].dump()) + "x" +
         mpeg2["Height"].dump() + ", 29.97 fps."}},
-      {"killed half-way", "xvid_encraw", "head -c 3000 /dev/urandom > \"${@: -1}\"; kill -9 $$", mpeg4_row, kSorry,
-       {"xvid_encraw was ended by signal 9."}},
+      // A signal says nothing about the picture: the search stops at once.
+      {"killed half-way", "xvid_encraw", "head -c 3000 /dev/urandom > \"${@: -1}\"; kill -9 $$", mpeg4_row,
+       "Error!: The conversion stopped: xvid_encraw was ended by signal 9 (Killed).",
+       {"xvid_encraw was ended by signal 9.",
+        "ERROR! The conversion stopped: xvid_encraw was ended by signal 9 (Killed)."}},
       // The encoder notices the full disk: its status tells, whatever it left.
       {"full work directory", "xvid_encraw",
        "'" + std::string(MIRVANE_BUILD_DIR) + "/xvid_encraw' \"$@\"; truncate -s 4096 \"${@: -1}\"; "

@@ -305,7 +305,7 @@ TEST(FitSearch, WithoutEqualSizesItTakesTheSameStepsEncodingEachSettingOnce) {
   }
 }
 
-TEST(FitSearch, EqualSizesOnOneSideEndTheSearchAtTheBestOutput) {
+TEST(FitSearch, EqualFittingSizesEndTheSearchAtTheBestOutput) {
   struct Case {
     const char* name;
     StreamKind kind;
@@ -320,12 +320,18 @@ TEST(FitSearch, EqualSizesOnOneSideEndTheSearchAtTheBestOutput) {
       {"MPEG-2 output that no longer grows", StreamKind::Mpeg2, 30000, {{7000, 13433}, {10500, 13433}},
        {7000, 10500}, FitResult::Outcome::Finished, 10500, true},
       {"the best output came before the last attempt", StreamKind::Mpeg2, 20000,
-       {{7000, 15000}, {10500, 30000}, {8750, 17000}, {9625, 30000}}, {7000, 10500, 8750, 9625},
+       {{7000, 15000}, {10500, 30000}, {8750, 17000}, {9625, 30000}, {9188, 15000}}, {7000, 10500, 8750, 9625, 9188},
        FitResult::Outcome::Finished, 8750, false},
-      {"MPEG-4 output too long at every quantizer", StreamKind::Mpeg4, 1000, {{15, 5000}, {23, 5000}}, {15, 23},
-       FitResult::Outcome::RanOut, 23, true},
-      {"MPEG-4 sizes that repeat only beyond the room", StreamKind::Mpeg4, 1000,
-       {{15, 2000}, {23, 900}, {19, 2000}}, {15, 23, 19}, FitResult::Outcome::Finished, 23, false},
+      // Equal sizes that are too long end nothing: every step is still made.
+      {"MPEG-4 output too long at every quantizer", StreamKind::Mpeg4, 1000,
+       [] {
+         std::map<int32_t, int64_t> sizes;
+         for (int32_t q : {15, 23, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}) sizes[q] = 5000;
+         return sizes;
+       }(),
+       {15, 23, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}, FitResult::Outcome::RanOut, 40, true},
+      {"MPEG-4 sizes that repeat beyond the room and then within it", StreamKind::Mpeg4, 1000,
+       {{15, 2000}, {23, 900}, {19, 2000}, {21, 900}}, {15, 23, 19, 21}, FitResult::Outcome::Finished, 21, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,6 +358,23 @@ TEST(FitSearch, EqualSizesOnOneSideEndTheSearchAtTheBestOutput) {
       EXPECT_EQ(r.chosen_is_last, c.chosen_is_last);
     }
   }
+}
+
+TEST(FitSearch, EqualTooLongSizesDoNotEndTheSearch) {
+  // A plain grey picture into a PAL MPEG-2 picture with a room of 16,014
+  // bytes: the encoder is saturated at its finest quantizer down to about
+  // 2400 kbit/s (16,421 bytes at 7000 and at 3500), and 1750 kbit/s gives
+  // 12,802 bytes. The search must go on below 3500 and end on a fitting rate.
+  const auto grey = [](int32_t b) -> int64_t { return b >= 2400 ? 16421 : 12802 + (int64_t{b} - 1750) * 5; };
+  test::RecordingWindow window;
+  FakeEncoder encoder{grey};
+  const FitResult r = FitSearch(StreamKind::Mpeg2, 16014, encoder.Fn(), window);
+  ASSERT_GE(encoder.tried.size(), 3u);
+  EXPECT_THAT(std::vector<int32_t>(encoder.tried.begin(), encoder.tried.begin() + 3), ElementsAre(7000, 3500, 1750));
+  EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
+  EXPECT_LE(r.size, 16014);
+  EXPECT_GE(r.size, 16014 - 5 * 2) << "the largest fitting rate, within the rounding of the halving";
+  EXPECT_EQ(r.size, grey(r.setting));
 }
 
 TEST(FitSearch, AnEmptyOutputIsLearnedOnce) {

@@ -66,7 +66,10 @@ TEST_F(JpegConversionTest, Mpeg2PalFitsTheRoomAndDecodesAtThePictureSize) {
   EXPECT_LE(stream->Length, 40000);
   EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length);
   EXPECT_EQ(window.log.front(), "Begin to convert JPEG image using Dichotomy method.");
-  EXPECT_THAT(window.log[1], StartsWith("Converting using bitrate 7000kbps - file size= "));
+  // The first rate is the one whose frame time at 25 fps carries the room;
+  // the encoder fills it within 1%.
+  EXPECT_EQ(window.log[1], "Converting using bitrate 8000kbps - file size= " + std::to_string(stream->Length));
+  EXPECT_GE(stream->Length, 40000 * 99 / 100);
   EXPECT_EQ(window.log.back(), "Finished!");
   EXPECT_EQ(DecodedSize(stream->Path), "720,576");
   for (const char* gone : {"$jpg_res.bmp", "$jpg_res.jpg", "$tmp.yuv"}) EXPECT_FALSE(FileExists(work.File(gone)));
@@ -79,10 +82,47 @@ TEST_F(JpegConversionTest, Mpeg4NtscSkipsTheEncoderHeader) {
   EXPECT_EQ(stream->Start, 10);
   EXPECT_LE(stream->Length, 30000);
   EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length + 10);
-  EXPECT_THAT(window.log[1], StartsWith("Converting using quantizer 15 - file size= "));
+  EXPECT_THAT(window.log[1], StartsWith("Converting using quantizer 1 - file size= ")) << "the finest first";
   EXPECT_EQ(DecodedSize(stream->Path), "720,480");
   const std::vector<uint8_t> bytes = ReadWholeFile(stream->Path);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 14), (std::vector<uint8_t>{0, 0, 1, 0}));
+}
+
+TEST_F(JpegConversionTest, AProgressiveJpegIsConverted) {
+  request.source = std::string(MIRVANE_TEST_DATA) + "/photo_progressive.jpg";
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  std::optional<NewStream> stream = Convert(30000);
+  ASSERT_TRUE(stream.has_value()) << window.log.back();
+  EXPECT_EQ(DecodedSize(stream->Path), "720,576");
+}
+
+TEST_F(JpegConversionTest, AnExifOrientationIsUndoneBeforeTheUsersTurn) {
+  // The photo with an EXIF segment saying "turn 90 degrees clockwise to
+  // show" (orientation 6), right after its start of image.
+  const std::vector<uint8_t> photo = test::ReadTestData("photo_640x480.jpg");
+  const std::vector<uint8_t> exif = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                                     0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> turned(photo.begin(), photo.begin() + 2);
+  turned.insert(turned.end(), exif.begin(), exif.end());
+  turned.insert(turned.end(), photo.begin() + 2, photo.end());
+  test::TempDir sources;
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  // The EXIF photo as it is, and the plain one turned by the user: the same
+  // picture. Then both turned once more by the user.
+  struct Case {
+    int exif_photo_rotation, plain_photo_rotation;
+  } cases[] = {{0, 90}, {90, 180}, {270, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exif_photo_rotation);
+    request.source = sources.Write("turned.jpg", turned);
+    request.choices.rotation = c.exif_photo_rotation;
+    ASSERT_TRUE(Convert(30000).has_value());
+    const std::vector<uint8_t> from_exif = ReadWholeFile(work.File("$jpg_res.m2v"));
+    request.source = std::string(MIRVANE_TEST_DATA) + "/photo_640x480.jpg";
+    request.choices.rotation = c.plain_photo_rotation;
+    ASSERT_TRUE(Convert(30000).has_value());
+    EXPECT_EQ(from_exif, ReadWholeFile(work.File("$jpg_res.m2v")));
+  }
 }
 
 TEST_F(JpegConversionTest, RoomThatNothingFitsFailsAfterTheLastAttempt) {

@@ -24,13 +24,13 @@ fail() {
 # The layout.
 tools=$prefix/libexec/mirvane
 for program in bin/mirvane-cli libexec/mirvane/yuvtrim libexec/mirvane/mpeg2decode libexec/mirvane/mpeg4decode \
-               libexec/mirvane/pvw32con libexec/mirvane/xvid_encraw; do
+               libexec/mirvane/pvw32con libexec/mirvane/xvid_encraw libexec/mirvane/mpeg2enc libexec/mirvane/jpeg2yuv; do
   [ -f "$prefix/$program" ] && [ -x "$prefix/$program" ] || fail "$program is not installed as a program"
 done
 if [ -e "$build/mirvane" ]; then
   [ -x "$prefix/bin/mirvane" ] || fail "bin/mirvane is not installed"
 fi
-for link in jpeg2yuv yuvscaler mpeg2enc; do
+for link in yuvscaler; do
   [ -L "$tools/$link" ] || fail "libexec/mirvane/$link is not a symbolic link"
   [ -x "$tools/$link" ] || fail "libexec/mirvane/$link leads to no program"
 done

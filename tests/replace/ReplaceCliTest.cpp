@@ -164,8 +164,16 @@ TEST_F(ReplaceCliTest, ExitStatuses) {
   } cases[] = {
       {"no video in the source", {"--picture", "1", "--source", files.Write("x.m2v", Bytes(64, 0x47))}, 1,
        "ERROR!: The file do not contain any video!"},
-      {"corrupted JPEG", {"--picture", "1", "--source", files.Write("x.jpg", ReadTestData("photo_progressive.jpg"))}, 1,
-       "ERROR!: JPEG file corrupted!"},
+      // A JPEG whose markers break off after its first segment.
+      {"corrupted JPEG",
+       {"--picture", "1", "--source",
+        files.Write("x.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0x12, 0x34, 0x56})},
+       1, "ERROR!: JPEG file corrupted!"},
+      {"lossless JPEG",
+       {"--picture", "1", "--source",
+        files.Write("l.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0xFF, 0xC3, 0x00, 0x0B,
+                                   8, 0, 16, 0, 16, 1, 1, 0x11, 0})},
+       1, "ERROR!: l.jpg: this kind of JPEG is not supported (lossless or arithmetic-coded)!"},
       {"no such row", {"--picture", "3", "--source", m2v}, 2, "no picture 3"},
       {"no source", {"--picture", "1"}, 2, "--source"},
       {"colour depth", {"--picture", "1", "--source", m2v, "--colors", "32"}, 2, "--colors"},

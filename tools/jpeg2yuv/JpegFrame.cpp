@@ -1,0 +1,108 @@
+#include "jpeg2yuv/JpegFrame.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tools {
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void OnError(j_common_ptr info) {
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  info->err->format_message(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// The RGB samples of the JPEG, row by row.
+std::vector<uint8_t> DecodeRgb(const std::string& path, int& width, int& height) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw std::runtime_error(path + ": cannot open");
+  jpeg_decompress_struct info{};
+  ErrorManager errors{};
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = OnError;
+  std::vector<uint8_t> rgb;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    throw std::runtime_error(path + ": cannot decode the JPEG: " + errors.message);
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file.get());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  info.dct_method = JDCT_ISLOW;       // the accurate inverse DCT, not the fast one
+  info.do_fancy_upsampling = TRUE;    // interpolated, not repeated, chroma
+  jpeg_start_decompress(&info);
+  width = static_cast<int>(info.output_width);
+  height = static_cast<int>(info.output_height);
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return rgb;
+}
+
+}  // namespace
+
+VideoFrame ReadJpegAsVideo(const std::string& path) {
+  VideoFrame frame;
+  const std::vector<uint8_t> rgb = DecodeRgb(path, frame.width, frame.height);
+  const int cw = (frame.width + 1) / 2, ch = (frame.height + 1) / 2;
+  frame.y.resize(static_cast<size_t>(frame.width) * frame.height);
+  frame.cb.resize(static_cast<size_t>(cw) * ch);
+  frame.cr.resize(frame.cb.size());
+
+  SwsContext* sws = sws_alloc_context();
+  if (sws == nullptr) throw std::runtime_error("out of memory");
+  std::unique_ptr<SwsContext, void (*)(SwsContext*)> owner(sws, sws_freeContext);
+  av_opt_set_int(sws, "srcw", frame.width, 0);
+  av_opt_set_int(sws, "srch", frame.height, 0);
+  av_opt_set_int(sws, "src_format", AV_PIX_FMT_RGB24, 0);
+  av_opt_set_int(sws, "dstw", frame.width, 0);
+  av_opt_set_int(sws, "dsth", frame.height, 0);
+  av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
+  av_opt_set_int(sws, "sws_flags", SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
+  // MPEG-2's 4:2:0 siting: chroma on the even luma columns, between rows
+  // (in 1/256 of a luma sample).
+  av_opt_set_int(sws, "dst_h_chr_pos", 0, 0);
+  av_opt_set_int(sws, "dst_v_chr_pos", 128, 0);
+  if (sws_init_context(sws, nullptr, nullptr) < 0) throw std::runtime_error("cannot set up the colour conversion");
+  // Full-range RGB in, BT.601 video levels out.
+  const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+  sws_setColorspaceDetails(sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+  const uint8_t* src[1] = {rgb.data()};
+  const int src_stride[1] = {frame.width * 3};
+  uint8_t* dst[3] = {frame.y.data(), frame.cb.data(), frame.cr.data()};
+  const int dst_stride[3] = {frame.width, cw, cw};
+  if (sws_scale(sws, src, src_stride, 0, frame.height, dst, dst_stride) != frame.height)
+    throw std::runtime_error("the colour conversion failed");
+  return frame;
+}
+
+std::string Y4mStream(const VideoFrame& frame, int rate_num, int rate_den) {
+  std::string out = "YUV4MPEG2 W" + std::to_string(frame.width) + " H" + std::to_string(frame.height) + " F" +
+                    std::to_string(rate_num) + ":" + std::to_string(rate_den) + " Ip A1:1 C420mpeg2\nFRAME\n";
+  out.append(frame.y.begin(), frame.y.end());
+  out.append(frame.cb.begin(), frame.cb.end());
+  out.append(frame.cr.begin(), frame.cr.end());
+  return out;
+}
+
+}  // namespace tools
