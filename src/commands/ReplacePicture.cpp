@@ -51,7 +51,8 @@ std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKin
 std::optional<NewStream> ConvertSource(Session& session, Window& window, const PictureRecord& picture,
                                        int32_t room) {
   ConversionRequest request{session.source.Path, session.work_dir, picture, room, session.options.conversion};
-  request.aspect_code = OriginalAspectCode(session.analysed_bytes, picture);
+  if (picture.Kind == StreamKind::Mpeg2)
+    request.aspect_code = OriginalAspectCode(session.analysed.CheckedBytes(session.files), picture);
   const ConversionResult result = ConvertJpeg(request, session.runner, session.files, window);
   switch (result.outcome) {
     case ConversionResult::Outcome::Converted:

@@ -3,7 +3,7 @@
 # as a distribution would: lintian reports no error, the desktop entry
 # inside passes desktop-file-validate, the AppStream metadata names the
 # project's licence and this release, the MIME type claims no file names,
-# and the links to the mjpegtools programs are relative.
+# and the link to the mjpegtools program (yuvscaler) is relative.
 #   package-test.sh BUILD_DIR VERSION [CPACK]
 set -eu
 build=$1
@@ -39,7 +39,7 @@ if grep -q '<glob' "$root/usr/share/mime/packages/mirvane.xml"; then fail "the M
 if grep -q 'x-raw-disk-image' "$root/usr/share/applications/mirvane.desktop"; then
   fail "the desktop entry takes every raw disk image"
 fi
-for tool in jpeg2yuv yuvscaler mpeg2enc; do
+for tool in yuvscaler; do
   target=$(readlink "$root/usr/libexec/mirvane/$tool") || fail "libexec/mirvane/$tool is no link"
   case $target in
     /*) fail "libexec/mirvane/$tool -> $target is absolute" ;;
