@@ -10,6 +10,7 @@
 #include "convert/JpegConversion.h"
 #include "convert/StreamValidation.h"
 #include "convert/ZeroStuffing.h"
+#include "firmware/NotShown.h"
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
@@ -120,6 +121,11 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
+  // The player never shows such a picture: replacing it changes nothing on the TV.
+  if (IsNotShown(firmware, session.selected) && !window.Ask(Question::ReplaceNotShown)) {
+    window.Log("Nothing was written.");
+    return ReplaceOutcome::NoResult;
+  }
   ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
   if (firmware.ByteSwapped) targets.working_copy = files.WritablePath(JoinPath(session.work_dir, work_file::kTmpBin));
   // Held from before the first question to after the commit: another
@@ -180,6 +186,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
     return ReplaceOutcome::NoResult;
   }
   ReplacementDone& done = *applied;
+  session.backup_kept = done.backup_name;
 
   for (const std::string& line : done.log) window.Log(line);
   window.Log("All operations completed successfully!");

@@ -38,6 +38,9 @@ struct Session {
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted
   ReplaceOptions options;
+  // Where the last replacement kept the firmware's original (its name as the
+  // log gives it), empty when it kept none.
+  std::string backup_kept;
   // False for a session whose commands only read the firmware (the command
   // line's analyze, extract and tga): its analysis skips the content hash
   // that a replacement checks before writing, so a replacement in it would

@@ -279,6 +279,13 @@ void BuildMenus(MainControls& c, QWidget* form) {
   file->addAction(c.replace_action);
   c.recent_menu = Named(file->addMenu(QStringLiteral("Recent &firmware")), "RecentMenu");
   c.recent_menu->setEnabled(false);
+  c.restore_action = Action(form, "RestoreAction", QStringLiteral("Re&store Original Firmware\u2026"));
+  c.restore_action->setToolTip(
+      QStringLiteral("Put the original firmware that a replacement kept beside the file back in its place"));
+  // There is something to restore only once a firmware has been analysed.
+  c.restore_action->setEnabled(c.open_image_action->isEnabled());
+  QObject::connect(c.open_image_action, &QAction::enabledChanged, c.restore_action, &QAction::setEnabled);
+  file->addAction(c.restore_action);
   file->addSeparator();
   c.quit_action =
       Action(form, "QuitAction", QStringLiteral("&Quit"), StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));

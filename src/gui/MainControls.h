@@ -87,6 +87,7 @@ struct MainControls {
   QAction* open_image_action = nullptr;     // OpenImageAction, with OpenImageButton
   QAction* replace_action = nullptr;        // ReplaceAction, with ReplaceButton
   QMenu* recent_menu = nullptr;             // RecentMenu "Recent firmware"
+  QAction* restore_action = nullptr;        // RestoreAction "Restore Original Firmware…"
   QAction* quit_action = nullptr;           // QuitAction
   QAction* view_item = nullptr;             // ViewItem, as ViewAction
   QAction* save_video_item = nullptr;       // SaveVideoItem, as SaveVideoAction

@@ -25,6 +25,7 @@
 #include "commands/CloseWorkFiles.h"
 #include "commands/OpenFirmware.h"
 #include "commands/ReplacePicture.h"
+#include "commands/RestoreFirmware.h"
 #include "commands/SavePictureAsTga.h"
 #include "commands/SavePictureStream.h"
 #include "commands/SourceFit.h"
@@ -113,6 +114,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
   connect(controls_.open_firmware_action, &QAction::triggered, this, &MainWindow::OpenFirmware);
   connect(controls_.open_image_action, &QAction::triggered, this, &MainWindow::ChooseReplacement);
   connect(controls_.replace_action, &QAction::triggered, this, &MainWindow::ReplacePicture);
+  connect(controls_.restore_action, &QAction::triggered, this, &MainWindow::RestoreOriginalFirmware);
   connect(controls_.quit_action, &QAction::triggered, this, &QWidget::close);
   connect(controls_.about_action, &QAction::triggered, this, &MainWindow::ShowAbout);
   connect(controls_.help_action, &QAction::triggered, this, &MainWindow::ShowHelp);
@@ -298,12 +300,19 @@ void MainWindow::ReplacePicture() {
                               ? QStringLiteral("in place")
                               : QStringLiteral("moved to 0x") +
                                     QString::number(now.StreamStart, 16).toUpper().rightJustified(8, QLatin1Char('0'));
-    const QString backup = QString::fromLocal8Bit((session.firmware.FirmwarePath + ".orig").c_str());
-    const QString kept = session.options.keep_backup && QFileInfo::exists(backup)
-                             ? QStringLiteral("original kept as ") + QFileInfo(backup).fileName()
+    const QString kept = !session.backup_kept.empty()
+                             ? QStringLiteral("original kept as ") + QString::fromLocal8Bit(session.backup_kept.c_str())
                              : QStringLiteral("no backup kept");
     return QStringLiteral("Replaced %1: %2 bytes %3; %4")
         .arg(SelectedName(), QLocale(QLocale::English).toString(static_cast<qlonglong>(now.DataSize)), place, kept);
+  });
+}
+
+void MainWindow::RestoreOriginalFirmware() {
+  Run(QStringLiteral("Restoring the original firmware"), [](Session& session, Window& window) {
+    if (mirvane::RestoreOriginalFirmware(session, window) != RestoreOutcome::Restored)
+      return QStringLiteral("Nothing was restored.");
+    return QStringLiteral("Restored the original of %1").arg(QString::fromLocal8Bit(session.firmware.FirmwareName.c_str()));
   });
 }
 

@@ -71,6 +71,7 @@ class MainWindow : public QWidget {
   void OpenFirmware();        // "Open Firmware file"
   void ChooseReplacement();   // "Open Image file"
   void ReplacePicture();      // "Replace Image"
+  void RestoreOriginalFirmware();  // File > Restore Original Firmware…
   void ViewPicture();         // grid double-click, popup "View"
   void SavePictureStream();   // popup "Save MPEG video"
   void SavePictureAsTga();    // popup "Save TGA picture"

@@ -64,7 +64,7 @@ ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord
   const uint64_t other_links = status && status->links > 1 ? status->links - 1 : 0;
   FileCommit commit(files);
   std::optional<BackupPlan> backup;
-  std::string done_backup;
+  std::string done_backup, done_backup_name;
   if (keep_backup) {
     backup = PlanBackup(files, targets.firmware, state.Identity.content_hash, state.Identity.size);
     // The file checked above is the original: it is kept as it is, under a
@@ -73,12 +73,13 @@ ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord
     const std::vector<std::string> told = TellBackup(files, state, *backup);
     closing.insert(closing.end(), told.begin(), told.end());
     done_backup = told.back();
+    done_backup_name = NameBeside(files, state, backup->path);
   }
   if (other_links > 0)
     closing.push_back("Note: " + BaseName(targets.firmware) + " has " + std::to_string(other_links) +
                       " other hard link(s); they keep the old content");
 
-  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, true};
+  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, done_backup_name, true};
   done.written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
   RewriteReference(target, placement, picture, done.written, state.FlashSegmentBase, done.free_space, done.log);
   done.log.push_back("Completed! The old picture is replaced with the new!");

@@ -30,7 +30,8 @@ struct ReplacementDone {
   // The firmware's bytes as committed, in normalised order, for the next
   // replacement (see `analysed`); empty for a byte-swapped firmware.
   std::vector<uint8_t> bytes;
-  std::string backup;  // the log line that names the original kept, empty for none
+  std::string backup;       // the log line that names the original kept, empty for none
+  std::string backup_name;  // the original's name as the log gives it, empty for none
   // False when the analysis does not find the picture as written and the
   // user had it written anyway (WriteUnfound).
   bool found_as_written = true;

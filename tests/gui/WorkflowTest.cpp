@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -374,6 +375,42 @@ class WorkflowTest : public QObject {
     t.window->controls().replace_action->trigger();
     QVERIFY(t.prompter->questions.empty());
     QVERIFY(t.prompter->messages.empty());
+  }
+
+  // File > Restore Original Firmware… puts back the original a replacement
+  // kept, after asking (default No), and shows the file analysed again.
+  void restoreOriginalPutsTheBackupBack() {
+    TestWindow t;
+    const QString firmware = TwoPictureFirmware(files, "restore.bin");
+    const std::vector<uint8_t> original = mirvane::ReadWholeFile(firmware.toStdString());
+    t.Analyse(firmware);
+    QAction* restore = t.window->controls().restore_action;
+    QVERIFY(restore->isEnabled());
+    // Nothing kept yet: told, nothing written.
+    restore->trigger();
+    QVERIFY(t.Log().back().startsWith(QStringLiteral("ERROR! No original of restore.bin is kept beside it")));
+
+    t.window->SelectRow(0);
+    t.prompter->answers[Dialog::OpenImage].push_back(
+        QString::fromStdString(files.Write("same.m2v", mirvane::test::ReadTestData("small_176x144.m2v"))));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(firmware + ".orig"));
+    const std::vector<uint8_t> replaced = mirvane::ReadWholeFile(firmware.toStdString());
+
+    restore->trigger();  // declined: the question defaults to No
+    QCOMPARE(t.prompter->questions.back(), QStringLiteral("Restore original?"));
+    QVERIFY(!t.prompter->question_defaults.back());
+    QCOMPARE(t.Log().back(), QStringLiteral("Nothing was written."));
+    QVERIFY(mirvane::ReadWholeFile(firmware.toStdString()) == replaced);
+
+    t.prompter->yes_to[QStringLiteral("Restore original?")] = true;
+    restore->trigger();
+    QVERIFY(mirvane::ReadWholeFile(firmware.toStdString()) == original);
+    QVERIFY(t.Log().contains(QStringLiteral("The original firmware is back in place of restore.bin, from "
+                                            "restore.bin.orig (which stays kept).")));
+    QCOMPARE(t.state.PictureCount, 2);
+    QFile::remove(firmware + ".orig");
   }
 
   // Opening another firmware forgets the replacement chosen for the first;
