@@ -53,7 +53,9 @@ median() {
   sort -g -k"$2","$2" "$work/$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-fresh() { cp "$work/$1.pristine" "$work/$1.bin"; rm -f "$work/$1.bin.orig"; sync; }
+# The pristine firmware again, without the backups (and their records) of
+# earlier runs.
+fresh() { cp "$work/$1.pristine" "$work/$1.bin"; rm -f "$work/$1.bin.orig"* "$work/.$1.bin.orig"*; sync; }
 
 cli_rows() {  # cli_rows TAG BUILD
   local tag=$1 dir=$2
@@ -62,7 +64,12 @@ cli_rows() {  # cli_rows TAG BUILD
   fresh fw16
   time_one "$tag.inplace" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 1 --source "$work/stream.m2v"
   fresh fw16
-  time_one "$tag.moved" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 1 --source "$work/stream.m2v" --move
+  # The bench firmware lists 16 pictures, a full table, and the unoccupied
+  # area lies behind them: the analysis would not reach the moved picture, so
+  # it is written only with --force, and the command then ends with status 3
+  # (an older build, with 0). The work timed is the whole replacement either way.
+  time_one "$tag.moved" sh -c '"$0" "$@"; s=$?; [ $s -eq 0 ] || [ $s -eq 3 ]' \
+    "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 1 --source "$work/stream.m2v" --move --force
   fresh fw16
   time_one "$tag.jpeg2" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 1 --source "$work/photo.jpg"
   fresh fw16
