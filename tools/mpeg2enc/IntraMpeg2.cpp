@@ -18,18 +18,10 @@ namespace {
 // libavcodec takes it (index 28).
 constexpr int kSteps[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 52, 56, 64, 72, 80, 88};
 constexpr int kCoarsestIndex = 28;
-// The range of the effective step. Below step 1 the weighting matrix goes
-// below its default, down to half of it, but never below the default's
-// smallest AC weight (16): at step 1 that weight already gives levels as
-// large as MPEG-2 codes (2047), and a smaller one would clip a full-swing
-// edge. The finer high frequencies let a large room (up to the decoder
-// buffer) take more of the picture's detail.
-constexpr double kFinestStep = 0.5;
-constexpr long kSmallestAcWeight = 16;
-// Below this step the DC term is coded to 10 bits instead of 8: at such
-// steps its 8-bit rounding (a step of 8 in DCT units) would be the
-// coarsest quantization in the picture.
-constexpr double kFineDcStep = 2.0;
+// The range of the effective step, with the weighting matrix at its default
+// or above: at step 1 the default's smallest AC weight (16) already gives
+// levels as large as MPEG-2 codes (2047); a finer matrix would clip them.
+constexpr double kFinestStep = 1.0;
 constexpr double kCoarsestStep = 88.0;
 
 // MPEG-2's default intra weighting matrix, in raster order.
@@ -103,9 +95,8 @@ std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& 
   c->intra_matrix = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));
   if (c->intra_matrix == nullptr) throw std::runtime_error("out of memory");
   c->intra_matrix[0] = kDefaultIntraMatrix[0];  // the DC term is coded apart, by its own precision
-  c->intra_dc_precision = step < kFineDcStep ? 2 : 0;
   for (int k = 1; k < 64; ++k)
-    c->intra_matrix[k] = static_cast<uint16_t>(std::clamp<long>(std::lround(kDefaultIntraMatrix[k] * scale), kSmallestAcWeight, 255L));
+    c->intra_matrix[k] = static_cast<uint16_t>(std::clamp<long>(std::lround(kDefaultIntraMatrix[k] * scale), 1, 255));
   c->bit_rate = std::clamp<int64_t>(still.bit_rate, 400, 15'000'000);
   // The main level's decoder buffer and peak rate, for the sequence header.
   c->rc_buffer_size = static_cast<int>(kLargestStill * 8);
