@@ -44,6 +44,10 @@ void Edit(Magick::Image& image, const ConvertRequest& r) {
   if (r.width && r.height) {
     Magick::Geometry size(static_cast<size_t>(*r.width), static_cast<size_t>(*r.height));
     size.aspect(true);  // exactly this size, whatever the picture's proportions
+    // Lanczos both ways: the library's own choice depends on the picture
+    // (a palette or an enlargement gets a softer filter), and the frame
+    // handed to the encoders should keep all the detail the size allows.
+    image.filterType(Magick::LanczosFilter);
     image.resize(size);
   }
 }
@@ -55,6 +59,11 @@ Magick::Blob Encode(Magick::Image& image, const ConvertRequest& r) {
     image.type(Magick::TrueColorType);
     image.interlaceType(Magick::NoInterlace);  // baseline, not progressive
     image.quality(static_cast<size_t>(r.jpeg_quality));
+    // Full-resolution chroma: the video conversion that reads this file
+    // halves it once, with its own siting; halving it here as well would
+    // blur colour edges twice.
+    image.defineValue("jpeg", "sampling-factor", "1x1,1x1,1x1");
+    image.defineValue("jpeg", "dct-method", "islow");
     image.magick("JPEG");
   } else {
     image.magick("BMP3");
