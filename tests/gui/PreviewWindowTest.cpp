@@ -48,6 +48,27 @@ class PreviewWindowTest : public QObject {
       for (int x = 0; x < 3; ++x) QCOMPARE(shown.pixelColor(x, y), expected[y][x]);
   }
 
+  // Shown at its display size (the TV's shape): the stored pixels
+  // stretched, the title and image() keeping the stored size.
+  void showsThePictureStretchedToItsDisplaySize() {
+    QWidget owner;
+    PreviewPicture picture = SixPixels();
+    picture.display_width = 12;
+    picture.display_height = 2;
+    auto* preview = new PreviewWindow(picture, &owner);
+    preview->show();
+    QCOMPARE(preview->size(), QSize(12, 2));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("BackGround #2  3x2"));
+    QCOMPARE(preview->image().size(), QSize(3, 2));
+    const QImage shown = preview->grab().toImage();
+    QCOMPARE(shown.size(), QSize(12, 2));
+    // Each stored pixel takes four columns; the outer ones are its own colour.
+    QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(11, 0), QColor(Qt::blue));
+    QCOMPARE(shown.pixelColor(0, 1), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(11, 1), QColor(128, 128, 128));
+  }
+
   // Over the middle of the window it belongs to, wherever that stands.
   void opensCentredOverItsOwner_data() {
     QTest::addColumn<QRect>("owner_place");

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -20,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
 #include "gui/ElidedPanel.h"
+#include "gui/MainControls.h"
 #include "gui/PreviewWindow.h"
 #include "gui/TestWindow.h"
 #include "support/FirmwareComposer.h"
@@ -28,6 +30,8 @@
 using mirvane::Dialog;
 using mirvane::FileExists;
 using mirvane::MessageIcon;
+using mirvane::PictureShape;
+using mirvane::qt::ReadReplaceOptions;
 using mirvane::StreamKind;
 using mirvane::JoinPath;
 using mirvane::qt::PreviewWindow;
@@ -142,6 +146,7 @@ class WorkflowTest : public QObject {
     QVERIFY(t.Control("UseSpareCheckBox")->isEnabled());
     QCOMPARE(t.Control("ColorGroup")->isEnabled(), jpeg);
     QCOMPARE(t.Control("OrientationGroup")->isEnabled(), jpeg);
+    QCOMPARE(t.Control("ShapeGroup")->isEnabled(), jpeg);
     QVERIFY(t.window->controls().source_panel->text().endsWith(QFileInfo(source).fileName()));
   }
 
@@ -155,7 +160,28 @@ class WorkflowTest : public QObject {
     t.window->ChooseReplacement();
     QVERIFY(!t.Control("ColorGroup")->isEnabled());
     QVERIFY(!t.Control("OrientationGroup")->isEnabled());
+    QVERIFY(!t.Control("ShapeGroup")->isEnabled());
     QVERIFY(t.Control("ReplaceButton")->isEnabled());
+  }
+
+  // The shape starts as Stretch; the one chosen is the conversion's and the
+  // next run's.
+  void shapeChoiceIsUsedAndOutlivesARestart() {
+    mirvane::test::TempDir home;
+    const QString settings = QString::fromStdString(home.File("settings.ini"));
+    {
+      TestWindow run(settings);
+      QCOMPARE(ReadReplaceOptions(run.window->controls()).conversion.shape, PictureShape::Stretch);
+      run.Analyse(TwoPictureFirmware(files, "fw.bin"));
+      run.prompter->answers[Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+      run.window->ChooseReplacement();
+      QTest::mouseClick(run.Control("ShapeFillButton"), Qt::LeftButton);
+      QCOMPARE(ReadReplaceOptions(run.window->controls()).conversion.shape, PictureShape::Fill);
+      QVERIFY(run.window->close());
+    }
+    TestWindow t(settings);
+    QVERIFY(static_cast<QAbstractButton*>(t.Control("ShapeFillButton"))->isChecked());
+    QCOMPARE(ReadReplaceOptions(t.window->controls()).conversion.shape, PictureShape::Fill);
   }
 
   void popupOffersEveryItemForBothKinds_data() {
