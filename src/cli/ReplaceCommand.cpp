@@ -1,6 +1,6 @@
 // mirvane-cli replace FIRMWARE --picture N --source FILE [--move] [--no-spare] [--force] [--no-backup]
 //                     [--colors 24|256|16] [--greyscale] [--rotate 0|90|180|270] [--hmirror] [--vmirror]
-//                     [--shape stretch|fit|fill]
+//                     [--shape stretch|fit|fill] [--preview FILE.png]
 
 #include <memory>
 
@@ -26,6 +26,7 @@ struct Options {
   bool hmirror = false;
   bool vmirror = false;
   std::string shape = "stretch";
+  std::string preview;
 };
 
 // The flags as the window's controls would set them.
@@ -66,6 +67,9 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
                   "How the photo takes the picture's frame on the TV: stretched to it, fitted whole with black bars, "
                   "or filling it with the overflow cut (after rotation and mirroring)")
       ->check(CLI::IsMember({"stretch", "fit", "fill"}));
+  sub->add_option("--preview", o->preview,
+                  "Write the new picture, decoded from the stream that would be written and shown at the TV's "
+                  "shape, to this PNG file, and stop before the firmware is changed");
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
   AddTimeoutOption(*sub, global);
 
@@ -85,10 +89,11 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
             window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             window.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
-            const ReplaceOutcome outcome = ReplacePicture(session, window);
-            global.firmware_written = outcome != ReplaceOutcome::NoResult;
+            const ReplaceOutcome outcome = ReplacePicture(session, window, o->preview);
+            global.firmware_written = outcome != ReplaceOutcome::NoResult && outcome != ReplaceOutcome::Previewed;
             switch (outcome) {
               case ReplaceOutcome::Replaced:
+              case ReplaceOutcome::Previewed:
                 return static_cast<int>(kExitDone);
               case ReplaceOutcome::WrittenUnfound:
                 return static_cast<int>(kExitWrittenUnfound);
