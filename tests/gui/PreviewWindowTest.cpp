@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QPointer>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "gui/PreviewWindow.h"
@@ -62,11 +63,17 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(preview->image().size(), QSize(3, 2));
     const QImage shown = preview->grab().toImage();
     QCOMPARE(shown.size(), QSize(12, 2));
-    // Each stored pixel takes four columns; the outer ones are its own colour.
-    QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::red));
-    QCOMPARE(shown.pixelColor(11, 0), QColor(Qt::blue));
-    QCOMPARE(shown.pixelColor(0, 1), QColor(Qt::white));
-    QCOMPARE(shown.pixelColor(11, 1), QColor(128, 128, 128));
+    // Each stored pixel takes four columns; the outer ones are its own colour
+    // (within the smoothing's rounding).
+    const auto near = [&](int x, int y, QColor want) {
+      const QColor got = shown.pixelColor(x, y);
+      return std::abs(got.red() - want.red()) <= 3 && std::abs(got.green() - want.green()) <= 3 &&
+             std::abs(got.blue() - want.blue()) <= 3;
+    };
+    QVERIFY(near(0, 0, Qt::red));
+    QVERIFY(near(11, 0, Qt::blue));
+    QVERIFY(near(0, 1, Qt::white));
+    QVERIFY(near(11, 1, QColor(128, 128, 128)));
   }
 
   // Over the middle of the window it belongs to, wherever that stands.

@@ -175,7 +175,8 @@ class WorkflowTest : public QObject {
       run.Analyse(TwoPictureFirmware(files, "fw.bin"));
       run.prompter->answers[Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
       run.window->ChooseReplacement();
-      QTest::mouseClick(run.Control("ShapeFillButton"), Qt::LeftButton);
+      QVERIFY(run.Control("ShapeGroup")->isEnabled());
+      static_cast<QAbstractButton*>(run.Control("ShapeFillButton"))->click();
       QCOMPARE(ReadReplaceOptions(run.window->controls()).conversion.shape, PictureShape::Fill);
       QVERIFY(run.window->close());
     }
@@ -665,8 +666,10 @@ class WorkflowTest : public QObject {
     QCOMPARE(previews.size(), 2);
     for (PreviewWindow* preview : previews) {
       QVERIFY(preview->isVisible());
+      // The stored size in the title, the TV's 4:3 shape on the screen.
       QCOMPARE(preview->windowTitle(), QStringLiteral("BackGround #1  176x144"));
-      QCOMPARE(preview->size(), QSize(176, 144));
+      QCOMPARE(preview->size(), QSize(192, 144));
+      QCOMPARE(preview->image().size(), QSize(176, 144));
     }
     QVERIFY(!FileExists(JoinPath(t.session.work_dir, work_file::kMpegM2v)));
     QVERIFY(!FileExists(JoinPath(t.session.work_dir, work_file::kTgaTga)));
