@@ -105,7 +105,9 @@ TEST_F(EdgesCliTest, ABackupIsNeverSkippedInSilence) {
     EXPECT_EQ(after.at("fw.bin.orig.1"), expected_original);
     EXPECT_NE(after.at("fw.bin"), expected_original);
     for (const auto& [name, content] : before)
-      if (name != "fw.bin" && name[0] != '.') EXPECT_EQ(after.at(name), content) << name << " is left as it was";
+      if (name != "fw.bin" && name[0] != '.') {
+        EXPECT_EQ(after.at(name), content) << name << " is left as it was";
+      }
     EXPECT_FALSE(fs::exists(d.File("missing.bin")));
   }
 }

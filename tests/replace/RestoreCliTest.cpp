@@ -106,8 +106,9 @@ TEST_F(RestoreCliTest, AKilledRestoreLeavesEitherFileWhole) {
   for (int run = 0; run < 40; ++run) {
     // The firmware replaced again (its original stays kept), then a restore
     // killed at a random moment of its run.
-    if (files.Read("fw.bin") == f.fw.bytes())
+    if (files.Read("fw.bin") == f.fw.bytes()) {
       ASSERT_EQ(Cli({"replace", firmware, "--picture", "1", "--source", source, "--force"}).status, 0);
+    }
     ASSERT_EQ(files.Read("fw.bin"), replaced);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -125,7 +126,9 @@ TEST_F(RestoreCliTest, AKilledRestoreLeavesEitherFileWhole) {
     const Bytes after = files.Read("fw.bin");
     EXPECT_TRUE(after == f.fw.bytes() || after == replaced) << "the firmware is one whole file or the other";
     EXPECT_EQ(files.Read("fw.bin.orig"), f.fw.bytes());
-    if (fs::exists(files.File("fw.bin.replaced"))) EXPECT_EQ(files.Read("fw.bin.replaced"), replaced);
+    if (fs::exists(files.File("fw.bin.replaced"))) {
+      EXPECT_EQ(files.Read("fw.bin.replaced"), replaced);
+    }
     if (after == replaced) {
       // Killed before its commit: the next restore does the whole work.
       ++kept;
