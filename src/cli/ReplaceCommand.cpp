@@ -1,5 +1,6 @@
 // mirvane-cli replace FIRMWARE --picture N --source FILE [--move] [--no-spare] [--force] [--no-backup]
 //                     [--colors 24|256|16] [--greyscale] [--rotate 0|90|180|270] [--hmirror] [--vmirror]
+//                     [--shape stretch|fit|fill] [--preview FILE.png]
 
 #include <memory>
 
@@ -24,6 +25,8 @@ struct Options {
   int rotate = 0;
   bool hmirror = false;
   bool vmirror = false;
+  std::string shape = "stretch";
+  std::string preview;
 };
 
 // The flags as the window's controls would set them.
@@ -37,6 +40,7 @@ ReplaceOptions ToReplaceOptions(const Options& o) {
   options.conversion.rotation = o.rotate;
   options.conversion.hmirror = o.hmirror;
   options.conversion.vmirror = o.vmirror;
+  options.conversion.shape = o.shape == "fit" ? PictureShape::Fit : o.shape == "fill" ? PictureShape::Fill : PictureShape::Stretch;
   return options;
 }
 
@@ -59,6 +63,13 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--rotate", o->rotate, "Rotation in degrees")->check(CLI::IsMember({0, 90, 180, 270}));
   sub->add_flag("--hmirror", o->hmirror, "Mirror horizontally");
   sub->add_flag("--vmirror", o->vmirror, "Mirror vertically");
+  sub->add_option("--shape", o->shape,
+                  "How the photo takes the picture's frame on the TV: stretched to it, fitted whole with black bars, "
+                  "or filling it with the overflow cut (after rotation and mirroring)")
+      ->check(CLI::IsMember({"stretch", "fit", "fill"}));
+  sub->add_option("--preview", o->preview,
+                  "Write the new picture, decoded from the stream that would be written and shown at the TV's "
+                  "shape, to this PNG file, and stop before the firmware is changed");
   sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
   AddTimeoutOption(*sub, global);
 
@@ -79,10 +90,11 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             window.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
             window.AnswerQuestion(Question::ReplaceNotShown, o->force);
-            const ReplaceOutcome outcome = ReplacePicture(session, window);
-            global.firmware_written = outcome != ReplaceOutcome::NoResult;
+            const ReplaceOutcome outcome = ReplacePicture(session, window, o->preview);
+            global.firmware_written = outcome != ReplaceOutcome::NoResult && outcome != ReplaceOutcome::Previewed;
             switch (outcome) {
               case ReplaceOutcome::Replaced:
+              case ReplaceOutcome::Previewed:
                 return static_cast<int>(kExitDone);
               case ReplaceOutcome::WrittenUnfound:
                 return static_cast<int>(kExitWrittenUnfound);

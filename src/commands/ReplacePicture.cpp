@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
 #include "commands/FollowReplacedPicture.h"
+#include "commands/ResultPreview.h"
 #include "commands/SourceFile.h"
 #include "replace/ApplyReplacement.h"
 #include "replace/Overrun.h"
@@ -117,7 +118,7 @@ std::optional<std::string> InTheWay(Session& session, Placement placement,
 
 }  // namespace
 
-ReplaceOutcome ReplacePicture(Session& session, Window& window) {
+ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::string& preview_png) {
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
@@ -167,8 +168,20 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window) {
     window.Log("Continue to replace on you own risk!");
   }
 
-  window.Log("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind, window);
+  if (!preview_png.empty()) {
+    const std::optional<PreviewPicture> result = DecodeResult(session, window, picture, stream);
+    if (!result) {
+      window.ShowMessage(kResultNotDecoded, "ERROR!", MessageIcon::Error);
+      window.Log("ERROR! " + std::string(kResultNotDecoded));
+      return ReplaceOutcome::NoResult;
+    }
+    WriteResultPng(files, preview_png, *result);
+    window.Log("The new picture (" + ResultSummary(stream.size(), room, placement) + ") was written to " +
+               preview_png + "; the firmware file was not changed.");
+    return ReplaceOutcome::Previewed;
+  }
+  window.Log("Replacing the picture...");
   const WriteUnfound write_unfound = [&window](const std::string& problem) {
     return window.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");
   };

@@ -11,6 +11,9 @@ enum class ReplaceOutcome {
   // Written as the user asked, although the analysis does not find the
   // picture there as written (the player may not either).
   WrittenUnfound,
+  // Asked for a preview: the new picture was written to that file, and the
+  // firmware is as it was.
+  Previewed,
 };
 
 // "Replace Image": replaces the selected picture with the chosen source.
@@ -35,6 +38,11 @@ enum class ReplaceOutcome {
 // follows the picture to its new place (FollowReplacedPicture), and the
 // completion box tells where it lies. A cancel (Cancelled) can come only
 // before the commit.
-ReplaceOutcome ReplacePicture(Session& session, Window& window);
+//
+// With a preview_png file name, everything up to the write happens, then the
+// picture decoded from the very stream that would be written, at the TV's
+// shape, is written to that file as a PNG picture (as every output is) and
+// the command ends (Previewed) without touching the firmware.
+ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::string& preview_png = {});
 
 }  // namespace mirvane

@@ -1,6 +1,8 @@
 #include "commands/ViewPicture.h"
 
 #include "commands/SelectedStream.h"
+#include "convert/JpegConversion.h"
+#include "convert/PictureShape.h"
 #include "export/TgaDecoder.h"
 #include "export/TgaPreview.h"
 #include "platform/Paths.h"
@@ -8,6 +10,19 @@
 #include "platform/WorkDir.h"
 
 namespace mirvane {
+namespace {
+
+// The preview's shown size: as wide as the TV shows the stored height at
+// the aspect code's display aspect (a 720x576 4:3 picture at 768x576); the
+// title keeps the stored size.
+void ShowAtDisplayAspect(PreviewPicture& preview, int aspect_code) {
+  preview.display_height = preview.height;
+  preview.display_width = ShownWidth(preview.height, DisplayAspectOf(aspect_code, preview.width, preview.height));
+  preview.outer_width = preview.display_width;
+  preview.outer_height = preview.display_height + 24;
+}
+
+}  // namespace
 
 void ViewPicture(Session& session, Window& window) {
   const PictureRecord& picture = session.Selected();
@@ -21,8 +36,12 @@ void ViewPicture(Session& session, Window& window) {
   files.Write(stream, ExtractSelectedStream(session));
   DecodeToTga(session.runner, window, picture.Kind, stream, JoinPath(session.work_dir, work_file::kTga));
 
-  if (auto preview = LoadTgaPreview(tga, session.selected + 1))
+  if (auto preview = LoadTgaPreview(tga, session.selected + 1)) {
+    ShowAtDisplayAspect(*preview, picture.Kind == StreamKind::Mpeg2
+                                      ? OriginalAspectCode(session.analysed.CheckedBytes(files), picture)
+                                      : 2);
     window.ShowPreview(*preview);
+  }
   else
     window.ShowMessage(kTgaLoadError, "Error!", MessageIcon::Error);
 }

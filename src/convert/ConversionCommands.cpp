@@ -101,9 +101,15 @@ std::vector<std::string> FirstConverterArgs(const std::string& source, const std
   return args;
 }
 
-std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height) {
-  return {WorkFile(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o", WorkFile(temp_dir, work_file::kJpgResJpg),
-          "--X" + std::to_string(width), "--Y" + std::to_string(height)};
+std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height,
+                                             const std::optional<DrawnArea>& placement) {
+  std::vector<std::string> args = {WorkFile(temp_dir, work_file::kJpgResBmp), "-j", "--jq100", "--o",
+                                   WorkFile(temp_dir, work_file::kJpgResJpg), "--X" + std::to_string(width),
+                                   "--Y" + std::to_string(height)};
+  if (placement)
+    args.push_back("--P" + std::to_string(placement->x) + "," + std::to_string(placement->y) + "," +
+                   std::to_string(placement->width) + "," + std::to_string(placement->height));
+  return args;
 }
 
 std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc) {

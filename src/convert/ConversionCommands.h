@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/PictureShape.h"
+
 namespace mirvane {
 
-// The "Color control" and "Orientation" choices of a JPEG conversion.
+// The "Color control", "Orientation" and shape choices of a JPEG conversion.
 struct ConversionChoices {
   enum class Colors { Full24Bit, Palette256, Palette16 };
   Colors colors = Colors::Full24Bit;
@@ -14,6 +17,7 @@ struct ConversionChoices {
   int rotation = 0;  // degrees: 0, 90, 180 or 270
   bool hmirror = false;
   bool vmirror = false;
+  PictureShape shape = PictureShape::Stretch;  // applied after turning and mirroring
 };
 
 // The choices for a picture stored with this EXIF orientation (1 to 8): the
@@ -36,8 +40,11 @@ std::vector<std::string> ConversionOptions(const ConversionChoices& choices);
 // pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS...
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
                                             const std::vector<std::string>& options);
-// pvw32con $jpg_res.bmp -j --jq100 --o $jpg_res.jpg --X<w> --Y<h>
-std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height);
+// pvw32con $jpg_res.bmp -j --jq100 --o $jpg_res.jpg --X<w> --Y<h> [--P<x>,<y>,<w>,<h>]
+// (with a placement the picture is drawn there on a black frame instead of
+// being stretched to it).
+std::vector<std::string> SecondConverterArgs(const std::string& temp_dir, int32_t width, int32_t height,
+                                             const std::optional<DrawnArea>& placement = std::nullopt);
 // jpeg2yuv -Ip -L0 -n1 -v0 -f29.97|-f25 -j $jpg_res.jpg
 std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc);
 // mpeg2enc -f 8 -n n | -f 3 -n p, -b RATE -r 16 -a ASPECT -v 0 -o OUT; the

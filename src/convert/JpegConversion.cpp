@@ -81,16 +81,28 @@ std::vector<std::string> PrepareJpeg(const ConversionRequest& request, PipelineR
                                      Listener& listener) {
   const PictureRecord& picture = request.picture;
   for (const char* name : {work_file::kJpgResBmp, work_file::kJpgResJpg}) files.Remove(JoinPath(request.work_dir, name));
+  JpegSize photo;
+  try {
+    photo = ReadJpegSize(request.source);
+  } catch (const IoError&) {
+    // The converter reports an unreadable file itself.
+  }
+  const ConversionChoices upright = Upright(request.choices, photo.Orientation);
   std::vector<std::string> failure =
-      RunChecked(runner,
-                 {{"pvw32con", FirstConverterArgs(request.source, request.work_dir,
-                                                  ConversionOptions(Upright(request.choices,
-                                                                            ReadJpegOrientation(request.source))))}},
+      RunChecked(runner, {{"pvw32con", FirstConverterArgs(request.source, request.work_dir, ConversionOptions(upright))}},
                  {}, listener)
           .failure;
   if (!failure.empty()) return failure;
-  return RunChecked(runner, {{"pvw32con", SecondConverterArgs(request.work_dir, picture.Width, picture.Height)}}, {},
-                    listener)
+  // The shape is drawn from the photo as the first pass turned it.
+  const bool turned = upright.rotation == 90 || upright.rotation == 270;
+  const std::optional<DrawnArea> placement =
+      photo.Valid ? PlaceOnFrame(request.choices.shape, turned ? photo.Height : photo.Width,
+                                 turned ? photo.Width : photo.Height, picture.Width, picture.Height,
+                                 DisplayAspectOf(request.aspect_code, picture.Width, picture.Height))
+                  : std::nullopt;
+  return RunChecked(runner,
+                    {{"pvw32con", SecondConverterArgs(request.work_dir, picture.Width, picture.Height, placement)}},
+                    {}, listener)
       .failure;
 }
 

@@ -40,6 +40,8 @@ std::optional<PreviewPicture> LoadTgaPreview(const std::string& path, int pictur
                     std::to_string(height);
   picture.width = width;
   picture.height = height;
+  picture.display_width = width;
+  picture.display_height = height;
   picture.outer_width = width;
   picture.outer_height = height + 24;
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);

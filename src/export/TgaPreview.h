@@ -13,7 +13,12 @@ struct PreviewPicture {
   std::string caption;  // "BackGround #n  WxH"
   int width = 0;
   int height = 0;
-  // The window's outer size: the picture plus its 24-pixel title bar.
+  // The size the picture is shown at: a TV shows it at its display aspect,
+  // so a preview stretches the stored pixels to this (the stored size when
+  // nothing else is known).
+  int display_width = 0;
+  int display_height = 0;
+  // The window's outer size: the shown picture plus its 24-pixel title bar.
   int outer_width = 0;
   int outer_height = 0;
   // height rows of width pixels, top row first, 3 bytes per pixel in the

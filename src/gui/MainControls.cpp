@@ -235,6 +235,18 @@ QGroupBox* BuildOrientationGroup(MainControls& c, QWidget* form) {
                           Choice::NoRotate);
 }
 
+QGroupBox* BuildShapeGroup(MainControls& c, QWidget* form) {
+  return BuildOptionGroup(c, form, "Shape on the TV", "ShapeGroup",
+                          {{Choice::ShapeStretch, false, "ShapeStretchButton", "Stretch", 0, 0,
+                            "Stretch the picture to the whole screen, whatever its proportions."},
+                           {Choice::ShapeFit, false, "ShapeFitButton", "Fit", 1, 0,
+                            "Show the whole picture in its own proportions, with black bars on the two free sides."},
+                           {Choice::ShapeFill, false, "ShapeFillButton", "Fill", 2, 0,
+                            "Fill the screen in the picture's own proportions, cutting what overflows evenly from "
+                            "both ends."}},
+                          Choice::ShapeStretch);
+}
+
 // The log shows fixed-format lines (addresses, sizes, separator lines): one
 // text line is one screen line, in a fixed-pitch font, scrolled sideways
 // when the window is narrower. `start_height` shows kLogStartLines.
@@ -406,9 +418,11 @@ MainControls BuildMainControls(QWidget* form) {
   replace_column->addStretch();
   c.color_group = BuildColorGroup(c, form);
   c.orientation_group = BuildOrientationGroup(c, form);
+  c.shape_group = BuildShapeGroup(c, form);
   auto* options = new QHBoxLayout;
   options->addWidget(c.color_group);
   options->addWidget(c.orientation_group);
+  options->addWidget(c.shape_group);
   options->addStretch();
   steps->addWidget(StepNumber(form, 4), 4, 0, Qt::AlignTop);
   steps->addLayout(replace_column, 4, 1);
@@ -472,7 +486,8 @@ MainControls BuildMainControls(QWidget* form) {
       c.open_firmware, c.grid, c.open_image, c.replace, c.use_spare,
       c.choices[Choice::Color24Bit], c.choices[Choice::Color256], c.choices[Choice::Color16], c.choices[Choice::Greyscale],
       c.choices[Choice::NoRotate], c.choices[Choice::Rotate90], c.choices[Choice::Rotate180], c.choices[Choice::Rotate270],
-      c.choices[Choice::HMirror], c.choices[Choice::VMirror], c.cancel, c.log};
+      c.choices[Choice::HMirror], c.choices[Choice::VMirror], c.choices[Choice::ShapeStretch],
+      c.choices[Choice::ShapeFit], c.choices[Choice::ShapeFill], c.cancel, c.log};
   for (size_t k = 1; k < tab_order.size(); ++k) QWidget::setTabOrder(tab_order[k - 1], tab_order[k]);
 
   form->resize(StartSize(form, c, grid_start, log_start));
@@ -490,6 +505,7 @@ ReplaceOptions ReadReplaceOptions(const MainControls& controls) {
   c.rotation = on(Choice::Rotate90) ? 90 : on(Choice::Rotate180) ? 180 : on(Choice::Rotate270) ? 270 : 0;
   c.hmirror = on(Choice::HMirror);
   c.vmirror = on(Choice::VMirror);
+  c.shape = on(Choice::ShapeFit) ? PictureShape::Fit : on(Choice::ShapeFill) ? PictureShape::Fill : PictureShape::Stretch;
   return options;
 }
 

@@ -39,6 +39,9 @@ enum class Choice {
   NoRotate,       // NoRotateButton
   HMirror,        // HMirrorCheckBox
   VMirror,        // VMirrorCheckBox
+  ShapeStretch,   // ShapeStretchButton
+  ShapeFit,       // ShapeFitButton
+  ShapeFill,      // ShapeFillButton
 };
 
 // The controls of the main window that the program acts on. Each widget's
@@ -58,6 +61,7 @@ struct MainControls {
   QCheckBox* use_spare = nullptr;        // UseSpareCheckBox "Use Spare space"
   QGroupBox* color_group = nullptr;      // ColorGroup "Color control"
   QGroupBox* orientation_group = nullptr;  // OrientationGroup "Orientation"
+  QGroupBox* shape_group = nullptr;        // ShapeGroup "Shape on the TV"; enabled with the orientation
   std::map<Choice, QAbstractButton*> choices;
   LogView* log = nullptr;                // LogView, the processing log
   // WorkArea: the four steps' controls. Disabled as a whole while a command

@@ -1,5 +1,6 @@
 #include "gui/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
@@ -48,6 +51,11 @@ constexpr const char* kTitle = "Zoran Mirvane";
 constexpr const char* kStopQuestion =
     "A command is still running. Stop it and close the window? The firmware file stays as it was.";
 const QString kSplitterKey = QStringLiteral("Window/Splitter");
+const QString kShapeKey = QStringLiteral("Replace/Shape");
+
+// The shape choices as remembered between runs.
+constexpr std::pair<Choice, const char*> kShapeNames[] = {
+    {Choice::ShapeStretch, "stretch"}, {Choice::ShapeFit, "fit"}, {Choice::ShapeFill, "fill"}};
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -109,6 +117,14 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
   connect(controls_.splitter, &QSplitter::splitterMoved, this, [this] {
     settings_->setValue(kSplitterKey, controls_.splitter->saveState());
   });
+  const QString shape = settings_->value(kShapeKey).toString();
+  for (const auto& [choice, name] : kShapeNames) {
+    QAbstractButton* button = controls_.choices.at(choice);
+    if (shape == QLatin1String(name)) button->setChecked(true);
+    connect(button, &QAbstractButton::toggled, this, [this, name](bool on) {
+      if (on) settings_->setValue(kShapeKey, QString::fromLatin1(name));
+    });
+  }
 
   // The buttons trigger these actions.
   connect(controls_.open_firmware_action, &QAction::triggered, this, &MainWindow::OpenFirmware);

@@ -29,14 +29,17 @@ PreviewWindow::PreviewWindow(const PreviewPicture& picture, QWidget* owner)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(picture.caption));
   // The window manager adds the title bar around the picture.
-  setFixedSize(image_.size());
+  const QSize shown = picture.display_width > 0 && picture.display_height > 0
+                          ? QSize(picture.display_width, picture.display_height)
+                          : image_.size();
+  setFixedSize(shown);
   QRect over;
   if (owner)
     over = owner->window()->frameGeometry();
   else if (const QScreen* screen = this->screen())
     over = screen->availableGeometry();
   if (over.isValid()) {
-    QRect place(QPoint(), image_.size());
+    QRect place(QPoint(), shown);
     place.moveCenter(over.center());
     move(place.topLeft());
   }
@@ -44,7 +47,9 @@ PreviewWindow::PreviewWindow(const PreviewPicture& picture, QWidget* owner)
 
 void PreviewWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  // Stretched to the shown size: the TV's shape, not the stored pixels'.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(rect(), image_);
 }
 
 void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,8 +8,8 @@
 namespace mirvane::qt {
 
 // A decoded picture in a small window of its own: fixed size, centred over
-// its owner window (over the screen without one), the picture drawn unscaled
-// from the top-left corner. A click on the picture or Escape closes the
+// its owner window (over the screen without one), the picture stretched to
+// its display size (the TV's shape; image() keeps the stored pixels). A click on the picture or Escape closes the
 // window, which then goes. Several may be open at once; none is modal.
 class PreviewWindow : public QWidget {
   Q_OBJECT

@@ -102,7 +102,11 @@ void QtWindow::SetEnabled(Control control, bool enabled) {
     case Control::ReplaceButton: controls_.replace_action->setEnabled(enabled); break;
     case Control::UseSpareCheckBox: controls_.use_spare->setEnabled(enabled); break;
     case Control::ColorGroup: controls_.color_group->setEnabled(enabled); break;
-    case Control::OrientationGroup: controls_.orientation_group->setEnabled(enabled); break;
+    case Control::OrientationGroup:
+      // The shape, like the orientation, is a choice of the JPEG conversion.
+      controls_.orientation_group->setEnabled(enabled);
+      controls_.shape_group->setEnabled(enabled);
+      break;
   }
 }
 

@@ -166,9 +166,10 @@ TEST_F(ExportCommandsTest, ViewDecodesTheStreamWithItsKindsDecoderAndShowsThePic
     const char* stream_file;
     Bytes stream;
     std::string decoder;
+    int shown_width;  // the MPEG-2 picture has square pixels, an MPEG-4 one is shown at 4:3
   } cases[] = {
-      {0, work_file::kMpegM2v, mpeg2, "mpeg2decode"},
-      {1, work_file::kMpegM4v, Mpeg4File(mpeg4), "mpeg4decode"},
+      {0, work_file::kMpegM2v, mpeg2, "mpeg2decode", 2},
+      {1, work_file::kMpegM4v, Mpeg4File(mpeg4), "mpeg4decode", 3},
   };
   for (const Case& c : cases) {
     window = {};
@@ -182,8 +183,9 @@ TEST_F(ExportCommandsTest, ViewDecodesTheStreamWithItsKindsDecoderAndShowsThePic
     const PreviewPicture& p = window.previews[0];
     EXPECT_EQ(p.caption, "BackGround #" + std::to_string(c.picture + 1) + "  2x2");
     EXPECT_EQ(std::make_pair(p.width, p.height), std::make_pair(2, 2));
-    EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(2, 26));
-    EXPECT_EQ(p.bgr, kPreviewRows);
+    EXPECT_EQ(std::make_pair(p.display_width, p.display_height), std::make_pair(c.shown_width, 2));
+    EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(c.shown_width, 26));
+    EXPECT_EQ(p.bgr, kPreviewRows) << "the stored pixels stay as decoded";
     EXPECT_THAT(window.messages, IsEmpty());
     EXPECT_THAT(window.log, IsEmpty());
     EXPECT_THAT(window.opened_files, IsEmpty()) << "a picture of either kind is shown, not handed on";

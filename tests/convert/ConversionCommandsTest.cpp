@@ -98,6 +98,9 @@ TEST(ConversionCommands, ConverterPassesKeepPathsWhole) {
               ElementsAre("/pics/my photo.jpg", "-w", "--jh", "--o", tmp + "/$jpg_res.bmp", "--24", "--r90"));
   EXPECT_THAT(SecondConverterArgs(tmp, 720, 576),
               ElementsAre(tmp + "/$jpg_res.bmp", "-j", "--jq100", "--o", tmp + "/$jpg_res.jpg", "--X720", "--Y576"));
+  EXPECT_THAT(SecondConverterArgs(tmp, 720, 576, DrawnArea{-120, 0, 960, 576}),
+              ElementsAre(tmp + "/$jpg_res.bmp", "-j", "--jq100", "--o", tmp + "/$jpg_res.jpg", "--X720", "--Y576",
+                          "--P-120,0,960,576"));
 }
 
 TEST(ConversionCommands, NamesThatBeginWithADashAreNeverOptions) {

@@ -125,6 +125,60 @@ TEST_F(JpegConversionTest, AnExifOrientationIsUndoneBeforeTheUsersTurn) {
   }
 }
 
+// The length of the run of bright (circle) pixels through the centre of a
+// decoded grey frame, along a row (dx = 1) or a column.
+int BrightRun(const std::string& grey, int width, int cx, int cy, bool along_row) {
+  const auto bright = [&](int x, int y) {
+    return static_cast<unsigned char>(grey[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) > 190;
+  };
+  int run = bright(cx, cy) ? 1 : 0;
+  if (run == 0) return 0;
+  for (int step : {-1, 1}) {
+    for (int k = 1;; ++k) {
+      const int x = along_row ? cx + step * k : cx, y = along_row ? cy : cy + step * k;
+      if (x < 0 || y < 0 || x >= width || y >= static_cast<int>(grey.size()) / width || !bright(x, y)) break;
+      ++run;
+    }
+  }
+  return run;
+}
+
+TEST_F(JpegConversionTest, ACircleOfAWidePhotoStaysRoundOnA43Screen) {
+  // A 16:9 photo: a white circle on grey.
+  test::TempDir sources;
+  const std::string photo = sources.File("circle.jpg");
+  const auto made = test::RunProgram(
+      "/usr/bin/ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=0x808080:s=1280x720,format=yuvj420p", "-vf",
+                          "geq=lum='if(lt(hypot(X-640,Y-360),250),255,128)':cb=128:cr=128", "-frames:v", "1",
+                          "-q:v", "2", photo});
+  ASSERT_EQ(made.status, 0) << made.err;
+  request.source = photo;
+  Select(StreamKind::Mpeg2, 720, 576, 25.0);
+  request.aspect_code = 2;  // 4:3: a PAL pixel is 16/15 as wide as high on the screen
+  struct Case {
+    PictureShape shape;
+    bool round;
+  } cases[] = {{PictureShape::Fit, true}, {PictureShape::Fill, true}, {PictureShape::Stretch, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    request.choices.shape = c.shape;
+    const std::optional<NewStream> stream = Convert(120000);
+    ASSERT_TRUE(stream.has_value());
+    const auto decoded =
+        test::RunProgram("/usr/bin/ffmpeg", {"-v", "error", "-i", stream->Path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    ASSERT_EQ(decoded.out.size(), 720u * 576u);
+    const double width_on_screen = BrightRun(decoded.out, 720, 360, 288, true) * 16.0 / 15.0;
+    const int height = BrightRun(decoded.out, 720, 360, 288, false);
+    ASSERT_GT(height, 100);
+    const double roundness = width_on_screen / height;
+    if (c.round)
+      EXPECT_NEAR(roundness, 1.0, 0.03);
+    else
+      EXPECT_NEAR(roundness, 0.75, 0.03) << "stretched: a 16:9 photo is squeezed to three quarters of its width";
+  }
+}
+
 TEST_F(JpegConversionTest, RoomThatNothingFitsFailsAfterTheLastAttempt) {
   Select(StreamKind::Mpeg4, 352, 288, 25.0);
   EXPECT_FALSE(Convert(50).has_value());

@@ -111,5 +111,54 @@ TEST_F(JpegReplaceTest, EachKindInPlaceAndMoved) {
   }
 }
 
+// --preview writes the picture decoded from the stream a replacement would
+// write, at the TV's shape, and leaves the firmware as it was; the real
+// replacement then writes that very picture.
+TEST_F(JpegReplaceTest, PreviewShowsWhatTheReplacementWritesAndWritesNothing) {
+  struct Case {
+    uint32_t start;
+    const char* extension;
+    const char* shown_size;  // the PNG's: the TV's shape
+  } cases[] = {
+      {0x00100000, ".m2v", "640,480"},  // NTSC MPEG-2, 4:3
+      {0x00180000, ".m4v", "768,576"},  // PAL MPEG-4, taken as 4:3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    const int row = RowAt(c.start);
+    ASSERT_GT(row, 0);
+    const std::vector<uint8_t> original = ReadWholeFile(firmware);
+    const bool had_backup = FileExists(firmware + ".orig");
+    const std::string png = files.File("preview" + std::to_string(row) + ".png");
+    auto previewed = Cli({"replace", firmware, "--picture", std::to_string(row), "--source", kJpeg, "--no-spare",
+                          "--shape", "fit", "--preview", png});
+    ASSERT_EQ(previewed.status, 0) << previewed.err;
+    EXPECT_THAT(previewed.out, HasSubstr("was written to " + png + "; the firmware file was not changed."));
+    EXPECT_EQ(ReadWholeFile(firmware), original) << "the firmware is byte for byte as it was";
+    EXPECT_EQ(FileExists(firmware + ".orig"), had_backup) << "no backup is made either";
+    auto size = test::RunProgram("/usr/bin/ffprobe", {"-v", "error", "-show_entries", "stream=width,height", "-of",
+                                                      "csv=p=0", png});
+    EXPECT_EQ(size.out.substr(0, size.out.find('\n')), c.shown_size);
+
+    auto replaced = Cli({"replace", firmware, "--picture", std::to_string(row), "--source", kJpeg, "--no-spare",
+                         "--shape", "fit"});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    const std::string stream = files.File("written" + std::to_string(row) + c.extension);
+    ASSERT_EQ(Cli({"extract", firmware, "--picture", std::to_string(RowAt(c.start)), "--output", stream}).status, 0);
+    // The written stream, decoded and stretched to the PNG's size, against
+    // the PNG: equal but for the decoders' and scalers' rounding (the two
+    // scalers' filters differ at the sharp edges; another picture scores
+    // far lower).
+    const std::string shown = c.shown_size;
+    const std::string scale = "scale=" + shown.substr(0, shown.find(',')) + ":" + shown.substr(shown.find(',') + 1);
+    auto r = test::RunProgram("/usr/bin/ffmpeg", {"-v", "info", "-nostats", "-i", png, "-i", stream, "-lavfi",
+                                                  "[1]" + scale + ",format=rgb24[s];[0]format=rgb24[p];[p][s]psnr",
+                                                  "-f", "null", "-"});
+    const size_t at = r.err.find("average:");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_GE(std::atof(r.err.c_str() + at + 8), 30.0);
+  }
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QPointer>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "gui/PreviewWindow.h"
@@ -46,6 +47,33 @@ class PreviewWindowTest : public QObject {
     const QColor expected[2][3] = {{Qt::red, Qt::green, Qt::blue}, {Qt::white, Qt::black, QColor(128, 128, 128)}};
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) QCOMPARE(shown.pixelColor(x, y), expected[y][x]);
+  }
+
+  // Shown at its display size (the TV's shape): the stored pixels
+  // stretched, the title and image() keeping the stored size.
+  void showsThePictureStretchedToItsDisplaySize() {
+    QWidget owner;
+    PreviewPicture picture = SixPixels();
+    picture.display_width = 12;
+    picture.display_height = 2;
+    auto* preview = new PreviewWindow(picture, &owner);
+    preview->show();
+    QCOMPARE(preview->size(), QSize(12, 2));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("BackGround #2  3x2"));
+    QCOMPARE(preview->image().size(), QSize(3, 2));
+    const QImage shown = preview->grab().toImage();
+    QCOMPARE(shown.size(), QSize(12, 2));
+    // Each stored pixel takes four columns; the outer ones are its own colour
+    // (within the smoothing's rounding).
+    const auto near = [&](int x, int y, QColor want) {
+      const QColor got = shown.pixelColor(x, y);
+      return std::abs(got.red() - want.red()) <= 3 && std::abs(got.green() - want.green()) <= 3 &&
+             std::abs(got.blue() - want.blue()) <= 3;
+    };
+    QVERIFY(near(0, 0, Qt::red));
+    QVERIFY(near(11, 0, Qt::blue));
+    QVERIFY(near(0, 1, Qt::white));
+    QVERIFY(near(11, 1, QColor(128, 128, 128)));
   }
 
   // Over the middle of the window it belongs to, wherever that stands.

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
 #include "gui/ElidedPanel.h"
+#include "gui/MainControls.h"
 #include "gui/PreviewWindow.h"
 #include "gui/TestWindow.h"
 #include "support/FirmwareComposer.h"
@@ -29,6 +31,8 @@
 using mirvane::Dialog;
 using mirvane::FileExists;
 using mirvane::MessageIcon;
+using mirvane::PictureShape;
+using mirvane::qt::ReadReplaceOptions;
 using mirvane::StreamKind;
 using mirvane::JoinPath;
 using mirvane::qt::PreviewWindow;
@@ -143,6 +147,7 @@ class WorkflowTest : public QObject {
     QVERIFY(t.Control("UseSpareCheckBox")->isEnabled());
     QCOMPARE(t.Control("ColorGroup")->isEnabled(), jpeg);
     QCOMPARE(t.Control("OrientationGroup")->isEnabled(), jpeg);
+    QCOMPARE(t.Control("ShapeGroup")->isEnabled(), jpeg);
     QVERIFY(t.window->controls().source_panel->text().endsWith(QFileInfo(source).fileName()));
   }
 
@@ -156,7 +161,29 @@ class WorkflowTest : public QObject {
     t.window->ChooseReplacement();
     QVERIFY(!t.Control("ColorGroup")->isEnabled());
     QVERIFY(!t.Control("OrientationGroup")->isEnabled());
+    QVERIFY(!t.Control("ShapeGroup")->isEnabled());
     QVERIFY(t.Control("ReplaceButton")->isEnabled());
+  }
+
+  // The shape starts as Stretch; the one chosen is the conversion's and the
+  // next run's.
+  void shapeChoiceIsUsedAndOutlivesARestart() {
+    mirvane::test::TempDir home;
+    const QString settings = QString::fromStdString(home.File("settings.ini"));
+    {
+      TestWindow run(settings);
+      QCOMPARE(ReadReplaceOptions(run.window->controls()).conversion.shape, PictureShape::Stretch);
+      run.Analyse(TwoPictureFirmware(files, "fw.bin"));
+      run.prompter->answers[Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+      run.window->ChooseReplacement();
+      QVERIFY(run.Control("ShapeGroup")->isEnabled());
+      static_cast<QAbstractButton*>(run.Control("ShapeFillButton"))->click();
+      QCOMPARE(ReadReplaceOptions(run.window->controls()).conversion.shape, PictureShape::Fill);
+      QVERIFY(run.window->close());
+    }
+    TestWindow t(settings);
+    QVERIFY(static_cast<QAbstractButton*>(t.Control("ShapeFillButton"))->isChecked());
+    QCOMPARE(ReadReplaceOptions(t.window->controls()).conversion.shape, PictureShape::Fill);
   }
 
   void popupOffersEveryItemForBothKinds_data() {
@@ -676,8 +703,10 @@ class WorkflowTest : public QObject {
     QCOMPARE(previews.size(), 2);
     for (PreviewWindow* preview : previews) {
       QVERIFY(preview->isVisible());
+      // The stored size in the title, the TV's 4:3 shape on the screen.
       QCOMPARE(preview->windowTitle(), QStringLiteral("BackGround #1  176x144"));
-      QCOMPARE(preview->size(), QSize(176, 144));
+      QCOMPARE(preview->size(), QSize(192, 144));
+      QCOMPARE(preview->image().size(), QSize(176, 144));
     }
     QVERIFY(!FileExists(JoinPath(t.session.work_dir, work_file::kMpegM2v)));
     QVERIFY(!FileExists(JoinPath(t.session.work_dir, work_file::kTgaTga)));

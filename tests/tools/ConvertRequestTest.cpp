@@ -43,6 +43,16 @@ TEST(ConvertRequest, SecondPassGluedValues) {
   EXPECT_EQ(r.output, "/t/$jpg_res.jpg");
   EXPECT_EQ(r.width, 720);
   EXPECT_EQ(r.height, 576);
+  EXPECT_FALSE(r.drawn_area.has_value());
+}
+
+TEST(ConvertRequest, DrawnAreaMayBeginBeforeTheFrame) {
+  const auto r = ParseConvertRequest({"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P-120,-7,960,590"});
+  ASSERT_TRUE(r.drawn_area.has_value());
+  EXPECT_EQ(r.drawn_area->x, -120);
+  EXPECT_EQ(r.drawn_area->y, -7);
+  EXPECT_EQ(r.drawn_area->width, 960);
+  EXPECT_EQ(r.drawn_area->height, 590);
 }
 
 TEST(ConvertRequest, OutputNameMayLookLikeAnOption) {
@@ -77,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"zero height", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y0"}},
                       BadLine{"width beyond the size limit", {"in.bmp", "-j", "--o", "o.jpg", "--X16385", "--Y576"}},
                       BadLine{"quality above 100", {"in.bmp", "-j", "--jq101", "--o", "o.jpg"}},
-                      BadLine{"quality missing", {"in.bmp", "-j", "--jq", "--o", "o.jpg"}}));
+                      BadLine{"quality missing", {"in.bmp", "-j", "--jq", "--o", "o.jpg"}},
+                      BadLine{"drawn area without the frame", {"in.bmp", "-j", "--o", "o.jpg", "--P0,0,10,10"}},
+                      BadLine{"drawn area of three numbers", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,720"}},
+                      BadLine{"drawn area of no width", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,0,432"}},
+                      BadLine{"drawn area with trailing text", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,720,432,"}}));
 
 }  // namespace

@@ -213,6 +213,66 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Pvw32conSecondPass,
                          ::testing::Values(SizeCase{720, 576}, SizeCase{720, 480}, SizeCase{176, 144},
                                            SizeCase{640, 100}));
 
+// The second pass with a drawn area: the picture where the area says, black
+// bars around it (Fit), or only the part on the frame (Fill).
+struct DrawnAreaCase {
+  const char* name;
+  const char* area;
+  std::vector<std::tuple<int, int, const char*>> pixels;  // x, y and "black", "white" or "red"
+  friend std::ostream& operator<<(std::ostream& out, const DrawnAreaCase& c) { return out << c.name; }
+};
+
+class Pvw32conDrawnArea : public Pvw32con, public ::testing::WithParamInterface<DrawnAreaCase> {};
+
+// A white 160 x 90 picture whose left and right 20 columns are red.
+TEST_P(Pvw32conDrawnArea, DrawsThePictureIntoTheAreaOnBlack) {
+  const DrawnAreaCase& c = GetParam();
+  TempDir dir;
+  Magick::Image source(Magick::Geometry(160, 90), Magick::Color("white"));
+  source.fillColor(Magick::Color("red"));
+  source.strokeColor(Magick::Color("red"));
+  source.draw(Magick::DrawableRectangle(0, 0, 19, 89));
+  source.draw(Magick::DrawableRectangle(140, 0, 159, 89));
+  source.write("BMP3:" + dir.File("$jpg_res.bmp"));
+
+  const auto run = Convert({dir.File("$jpg_res.bmp"), "-j", "--jq100", "--o", dir.File("$jpg_res.jpg"), "--X720",
+                            "--Y576", c.area});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Magick::Image out(dir.File("$jpg_res.jpg"));
+  ASSERT_EQ(out.columns(), 720u);
+  ASSERT_EQ(out.rows(), 576u);
+  for (const auto& [x, y, colour] : c.pixels) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " " + colour);
+    const Rgb p = PixelAt(out, x, y);
+    const std::string want = colour;
+    if (want == "black") {
+      EXPECT_TRUE(p.r < 24 && p.g < 24 && p.b < 24) << p.r << " " << p.g << " " << p.b;
+    }
+    if (want == "white") {
+      EXPECT_TRUE(p.r > 230 && p.g > 230 && p.b > 230) << p.r << " " << p.g << " " << p.b;
+    }
+    if (want == "red") {
+      EXPECT_TRUE(p.r > 200 && p.g < 60 && p.b < 60) << p.r << " " << p.g << " " << p.b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, Pvw32conDrawnArea,
+    ::testing::Values(
+        // Fit: bars of 72 lines above and below, the red edges at the frame's sides.
+        DrawnAreaCase{"fit_bars_above_and_below", "--P0,72,720,432",
+                      {{360, 4, "black"}, {360, 68, "black"}, {360, 508, "black"}, {360, 571, "black"},
+                       {360, 80, "white"}, {360, 496, "white"}, {4, 288, "red"}, {715, 288, "red"}}},
+        // Fit: bars left and right.
+        DrawnAreaCase{"fit_bars_left_and_right", "--P200,0,320,576",
+                      {{4, 288, "black"}, {195, 288, "black"}, {524, 288, "black"}, {715, 288, "black"},
+                       {205, 288, "red"}, {360, 288, "white"}, {514, 288, "red"}, {360, 4, "white"}}},
+        // Fill: 120 columns cut on each side are exactly the red edges.
+        DrawnAreaCase{"fill_cuts_evenly", "--P-120,0,960,576",
+                      {{2, 288, "white"}, {717, 288, "white"}, {360, 2, "white"}, {360, 573, "white"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Pvw32con, UnreadableSourceFailsWithoutOutput) {
   TempDir dir;
   const std::string garbage = dir.Write("garbage.jpg", {0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03});

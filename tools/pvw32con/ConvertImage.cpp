@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -35,13 +37,40 @@ void ReduceColours(Magick::Image& image, ColourReduction colours) {
   }
 }
 
+// The picture drawn into `area` of a black width x height frame. Only the
+// part of the picture that lands on the frame is scaled, so a Fill area far
+// larger than the frame costs no more than the frame.
+void DrawOnFrame(Magick::Image& image, int width, int height, const DrawnArea& area) {
+  const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+  const int right = std::min(area.x + area.width, width), bottom = std::min(area.y + area.height, height);
+  Magick::Image frame(Magick::Geometry(static_cast<size_t>(width), static_cast<size_t>(height)), Magick::Color("black"));
+  if (right > left && bottom > top) {
+    // The visible part in the picture's own pixels.
+    const double sx = static_cast<double>(image.columns()) / area.width;
+    const double sy = static_cast<double>(image.rows()) / area.height;
+    const auto crop_x = static_cast<ssize_t>(std::lround((left - area.x) * sx));
+    const auto crop_y = static_cast<ssize_t>(std::lround((top - area.y) * sy));
+    const auto crop_w = std::max<size_t>(1, static_cast<size_t>(std::lround((right - left) * sx)));
+    const auto crop_h = std::max<size_t>(1, static_cast<size_t>(std::lround((bottom - top) * sy)));
+    image.crop(Magick::Geometry(crop_w, crop_h, crop_x, crop_y));
+    image.page(Magick::Geometry(0, 0, 0, 0));
+    Magick::Geometry size(static_cast<size_t>(right - left), static_cast<size_t>(bottom - top));
+    size.aspect(true);
+    image.resize(size);
+    frame.composite(image, left, top, Magick::OverCompositeOp);
+  }
+  image = frame;
+}
+
 void Edit(Magick::Image& image, const ConvertRequest& r) {
   ReduceColours(image, r.colours);
   if (r.greyscale) image.type(Magick::GrayscaleType);
   if (r.rotate_clockwise != 0) image.rotate(r.rotate_clockwise);  // positive angles turn clockwise
   if (r.mirror_left_right) image.flop();
   if (r.mirror_top_bottom) image.flip();
-  if (r.width && r.height) {
+  if (r.width && r.height && r.drawn_area) {
+    DrawOnFrame(image, *r.width, *r.height, *r.drawn_area);
+  } else if (r.width && r.height) {
     Magick::Geometry size(static_cast<size_t>(*r.width), static_cast<size_t>(*r.height));
     size.aspect(true);  // exactly this size, whatever the picture's proportions
     // Lanczos both ways: the library's own choice depends on the picture

@@ -20,13 +20,33 @@ int GluedNumber(const std::string& arg, std::size_t prefix, int low, int high) {
   return value;
 }
 
+// "--P<x>,<y>,<w>,<h>": four numbers, the size positive, the offsets
+// within the frame's reach.
+DrawnArea GluedArea(const std::string& arg) {
+  DrawnArea area;
+  int* fields[] = {&area.x, &area.y, &area.width, &area.height};
+  const char* at = arg.data() + 3;
+  const char* last = arg.data() + arg.size();
+  for (int i = 0; i < 4; ++i) {
+    const int low = i < 2 ? -kMaxSourceSide * 16 : 1;
+    const auto [end, error] = std::from_chars(at, last, *fields[i]);
+    const bool separator_ok = i < 3 ? (end != last && *end == ',') : end == last;
+    if (error != std::errc() || end == at || !separator_ok || *fields[i] < low || *fields[i] > kMaxSourceSide * 16)
+      throw UsageError(arg + ": expects --P<x>,<y>,<width>,<height> (the size positive)");
+    at = end + 1;
+  }
+  return area;
+}
+
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
 const char* ConvertUsage() {
   return "usage: pvw32con SRC.jpg -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]\n"
-         "       pvw32con SRC.bmp -j --jq<1-100> --o OUT.jpg --X<width> --Y<height>\n"
+         "       pvw32con SRC.bmp -j --jq<1-100> --o OUT.jpg --X<width> --Y<height> [--P<x>,<y>,<w>,<h>]\n"
+         "--P draws the picture into that area of a black frame (it may reach past the\n"
+         "frame; what lies outside is cut) instead of stretching it to the frame.\n"
          "The first form reads a JPEG only, the second a BMP only. Temporary files go\n"
          "into the folder of OUT.\n";
 }
@@ -62,6 +82,7 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
     }
     else if (StartsWith(arg, "--X")) request.width = GluedNumber(arg, 3, 1, kMaxSourceSide);
     else if (StartsWith(arg, "--Y")) request.height = GluedNumber(arg, 3, 1, kMaxSourceSide);
+    else if (StartsWith(arg, "--P")) request.drawn_area = GluedArea(arg);
     else if (arg == "--24") set_colours(ColourReduction::TrueColour, arg);
     else if (arg == "--c256") set_colours(ColourReduction::Colours256, arg);
     else if (arg == "--c16") set_colours(ColourReduction::Colours16, arg);
@@ -79,6 +100,7 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
   if (!format) throw UsageError("neither -w (BMP) nor -j (JPEG) given");
   if (request.output.empty()) throw UsageError("no output file (--o NAME)");
   if (request.width.has_value() != request.height.has_value()) throw UsageError("--X and --Y go together");
+  if (request.drawn_area && !request.width) throw UsageError("--P needs the frame's size (--X and --Y)");
   request.format = *format;
   return request;
 }

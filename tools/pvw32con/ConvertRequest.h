@@ -10,6 +10,15 @@ namespace tools {
 enum class OutputFormat { Bmp, Jpeg };
 enum class ColourReduction { None, TrueColour, Colours256, Colours16 };
 
+// Where the picture is drawn on the output frame, in output pixels; it may
+// reach past the frame (what lies outside is cut).
+struct DrawnArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 // One run of the image converter. The edits apply in the order of the
 // fields: colours, greyscale, rotation, left-right mirror, top-bottom
 // mirror, then the resize.
@@ -25,6 +34,9 @@ struct ConvertRequest {
   bool mirror_top_bottom = false;
   std::optional<int> width;  // exact output size when both are given
   std::optional<int> height;
+  // With the size: the picture is drawn here on a black frame of that size
+  // instead of being stretched to it.
+  std::optional<DrawnArea> drawn_area;
 };
 
 // Wrong usage: an unknown option, a missing value, contradicting options.
@@ -35,7 +47,7 @@ class UsageError : public std::runtime_error {
 
 // Reads the converter's command line (the arguments after the program name):
 //   SRC -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]
-//   SRC -j --jq100 --o OUT.jpg --X<w> --Y<h>
+//   SRC -j --jq100 --o OUT.jpg --X<w> --Y<h> [--P<x>,<y>,<w>,<h>]
 // Values are glued to their option ("--jq100", "--X720") except the output
 // name, which follows "--o". Throws UsageError naming the offending argument.
 ConvertRequest ParseConvertRequest(const std::vector<std::string>& args);
