@@ -1,6 +1,5 @@
 #include "cli/AnalyzeReport.h"
 
-#include "firmware/NotShown.h"
 #include "firmware/PictureReport.h"
 
 namespace mirvane::cli {
@@ -36,8 +35,6 @@ nlohmann::ordered_json AnalyzeJson(const FirmwareState& state) {
     p["FrameRate"] = r.FrameRate;
     p["ChunkSwapped"] = r.ChunkSwapped;
     p["SizeRecordFound"] = r.SizeRecordFound;
-    // The player does not show it: no pointer leads to it (IsNotShown).
-    p["NotShown"] = IsNotShown(state, k);
     pictures.push_back(p);
   }
   out["pictures"] = pictures;

@@ -89,7 +89,6 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
             window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             window.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
-            window.AnswerQuestion(Question::ReplaceNotShown, o->force);
             const ReplaceOutcome outcome = ReplacePicture(session, window, o->preview);
             global.firmware_written = outcome != ReplaceOutcome::NoResult && outcome != ReplaceOutcome::Previewed;
             switch (outcome) {

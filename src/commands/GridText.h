@@ -14,8 +14,4 @@ inline constexpr int kGridColumns = 5;
 // the stream's offset, the data size and the spare size.
 std::array<std::string, kGridColumns> GridRow(int row, const PictureRecord& record);
 
-// What the list adds to the kind cell of a picture the player does not show
-// (IsNotShown): a moved picture's old copy, typically.
-inline constexpr const char* kNotShownNote = "(no pointer leads here: not shown by the player)";
-
 }  // namespace mirvane

@@ -2,7 +2,6 @@
 
 #include "commands/GridText.h"
 #include "commands/SourceFit.h"
-#include "firmware/NotShown.h"
 
 namespace mirvane {
 
@@ -13,14 +12,6 @@ void EnableReplace(Window& window, bool enable) {
 
 void ShowAnalysisDone(Window& window, const Session& session) {
   const bool found = session.firmware.PicturesFound;
-  // Only the whole table tells which pictures the player no longer shows.
-  const FirmwareState& state = session.firmware;
-  for (int k = 0; k < state.PictureCount; ++k) {
-    if (!IsNotShown(state, k)) continue;
-    const auto cells = GridRow(k + 1, state.Pictures[static_cast<size_t>(k)]);
-    window.SetGridCell(1, k + 1, cells[1] + " " + kNotShownNote);
-    window.SetGridRowMuted(k + 1);
-  }
   ShowReplaceReadiness(window, session, false);
   window.SetEnabled(Control::PictureGrid, found);
   window.SetEnabled(Control::OpenImageButton, found);

@@ -23,10 +23,6 @@ QuestionText TextOf(Question question) {
       return {"Put the original firmware kept beside this file back in its place?\rEvery picture replaced since is "
               "lost. Do you want to proceed?",
               "Restore original?"};
-    case Question::ReplaceNotShown:
-      return {"No pointer of the firmware leads to this picture, so the player does not show it (a moved picture "
-              "leaves such an old copy behind).\rDo you want to replace it anyway?",
-              "Replace picture?"};
   }
   return {"", ""};
 }

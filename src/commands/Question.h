@@ -11,7 +11,6 @@ enum class Question {
   ReplaceWithOtherFormat,    // "Confirmation": the stream's size or frame rate is not the picture's
   WriteUnfoundPicture,       // "Confirmation": the analysis would not find the picture as written
   RestoreOriginal,           // "Restore original?": put the kept original back
-  ReplaceNotShown,           // "Replace picture?": no pointer leads to it, the player does not show it
 };
 
 // The answer to a question that can also be backed out of (Cancel, Escape,

@@ -10,7 +10,6 @@
 #include "convert/JpegConversion.h"
 #include "convert/StreamValidation.h"
 #include "convert/ZeroStuffing.h"
-#include "firmware/NotShown.h"
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
@@ -122,11 +121,6 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
-  // The player never shows such a picture: replacing it changes nothing on the TV.
-  if (IsNotShown(firmware, session.selected) && !window.Ask(Question::ReplaceNotShown)) {
-    window.Log("Nothing was written.");
-    return ReplaceOutcome::NoResult;
-  }
   ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
   if (firmware.ByteSwapped) targets.working_copy = files.WritablePath(JoinPath(session.work_dir, work_file::kTmpBin));
   // Held from before the first question to after the commit: another
@@ -168,6 +162,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
     window.Log("Continue to replace on you own risk!");
   }
 
+  if (preview_png.empty()) window.Log("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind, window);
   if (!preview_png.empty()) {
     const std::optional<PreviewPicture> result = DecodeResult(session, window, picture, stream);
@@ -181,7 +176,6 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
                preview_png + "; the firmware file was not changed.");
     return ReplaceOutcome::Previewed;
   }
-  window.Log("Replacing the picture...");
   const WriteUnfound write_unfound = [&window](const std::string& problem) {
     return window.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");
   };

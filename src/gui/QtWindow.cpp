@@ -129,19 +129,6 @@ void QtWindow::SetGridCell(int column, int row, const std::string& text) {
     grid->setItem(row - 1, column, item);
   }
   item->setText(QString::fromStdString(text));
-  item->setData(Qt::ForegroundRole, QVariant());
-  item->setToolTip(QString());
-}
-
-void QtWindow::SetGridRowMuted(int row) {
-  QTableWidget* grid = controls_.grid;
-  const QColor muted = grid->palette().color(QPalette::Disabled, QPalette::Text);
-  for (int column = 0; column < grid->columnCount(); ++column)
-    if (QTableWidgetItem* item = grid->item(row - 1, column)) {
-      item->setForeground(muted);
-      item->setToolTip(QStringLiteral("No pointer of the firmware leads to this picture: the player does not show "
-                                      "it. A moved picture leaves such an old copy behind."));
-    }
 }
 
 void QtWindow::Progress(int percent) {

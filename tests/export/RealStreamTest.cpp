@@ -116,7 +116,9 @@ TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
     const RealStream& s = *streams[k];
     EXPECT_EQ(p.caption, "BackGround #" + std::to_string(k + 1) + "  " + std::to_string(s.width) + "x" +
                              std::to_string(s.height));
-    EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(s.width, s.height + 24));
+    // Shown at its shape on the TV: 4:3 pictures are 768 (PAL) or 640 (NTSC)
+    // square pixels wide.
+    EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(s.height == 576 ? 768 : 640, s.height + 24));
     const Bytes reference = test::FfmpegBgr(std::string(MIRVANE_TEST_DATA) + "/" + s.file);
     ASSERT_EQ(p.bgr.size(), reference.size());
     EXPECT_GE(test::Psnr(p.bgr, reference), kMinPsnr) << s.file;

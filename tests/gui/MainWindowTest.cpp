@@ -342,7 +342,7 @@ class MainWindowTest : public QObject {
     // Every item has a mnemonic, one per menu; the items that open a dialog
     // end with an ellipsis, the others do not.
     const QList<QAction*> opening_a_dialog = {c.open_firmware_action, c.open_image_action, c.save_video_item,
-                                              c.save_picture_item};
+                                              c.save_picture_item, c.restore_action};
     for (QAction* menu : c.menu_bar->actions()) {
       QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
       QList<QChar> mnemonics;

@@ -48,7 +48,7 @@ class ScreenshotTest : public QObject {
     for (const char* name : {"preview.png", "preview-mpeg4.png"}) {
       const QImage preview(QString::fromStdString(out.File(name)));
       QVERIFY2(!preview.isNull(), name);
-      QCOMPARE(preview.size(), QSize(720, 576));  // the demo's PAL pictures, unscaled
+      QCOMPARE(preview.size(), QSize(768, 576));  // the demo's 4:3 PAL pictures, at their shape on the TV
       QVERIFY2(Colours(preview) > 50, name);
     }
     QVERIFY(QDir(QString::fromStdString(config.path())).isEmpty());

@@ -300,31 +300,6 @@ TEST_F(EdgesCliTest, LongZeroStuffingIsLeftOutAndThePictureStaysTheSame) {
                                         "0x0020 gaps."));
 }
 
-TEST_F(EdgesCliTest, TheCopyAMoveLeavesBehindIsMarkedAndAsksBeforeItIsReplaced) {
-  ASSERT_EQ(Cli({"replace", firmware, "--picture", "1", "--source", source, "--move", "--force"}).status, 0);
-  const ProgramResult grid = Cli({"analyze", firmware, "--grid"});
-  ASSERT_EQ(grid.status, 0);
-  // Row 1, the old stream at 0x40020, has no pointer any more; the moved
-  // picture has it.
-  EXPECT_THAT(grid.out, HasSubstr("1\tMPEG2 Video  720x 576, 25.00 fps (no pointer leads here: not shown by the "
-                                  "player)\t0x00040020"));
-  const ProgramResult json = Cli({"analyze", firmware, "--json"});
-  EXPECT_THAT(json.out, HasSubstr("\"NotShown\": true"));
-  EXPECT_THAT(json.out, HasSubstr("\"NotShown\": false"));
-  // The analysis' own log says nothing of it.
-  EXPECT_THAT(Cli({"analyze", firmware}).out, Not(HasSubstr("not shown")));
-
-  const Bytes before = files.Read("fw.bin");
-  const ProgramResult declined = Cli({"replace", firmware, "--picture", "1", "--source", source});
-  EXPECT_EQ(declined.status, 1) << declined.err;
-  EXPECT_THAT(declined.err, HasSubstr("Replace picture?: No pointer of the firmware leads to this picture, so the "
-                                      "player does not show it"));
-  EXPECT_THAT(declined.err, HasSubstr("[No]"));
-  EXPECT_THAT(declined.out, HasSubstr("Nothing was written.\n"));
-  EXPECT_EQ(files.Read("fw.bin"), before);
-  EXPECT_EQ(Cli({"replace", firmware, "--picture", "1", "--source", source, "--force"}).status, 0);
-}
-
 TEST_F(EdgesCliTest, ASourceLargerThanTheFirmwareIsARefusedInput) {
   const std::string larger = files.Write("larger.m2v", Bytes(f.fw.size() + 1, 0x47));
   const ProgramResult r = Cli({"replace", firmware, "--picture", "1", "--source", larger});
