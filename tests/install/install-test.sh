@@ -59,10 +59,8 @@ cli=$prefix/bin/mirvane-cli
 
 [ "$("$cli" --version)" = "mirvane-cli $version" ] || fail "mirvane-cli --version"
 
-# Row 2 of the demo firmware: the NTSC MPEG-2 picture, replaced in place. No
-# pointer of the firmware leads to it: --force answers the question that asks
-# whether to replace a picture the player does not show.
-"$cli" replace fw.bin --picture 2 --source "$source/tests/data/photo_640x480.jpg" --no-spare --force > replace.out 2> replace.err ||
+# Row 2 of the demo firmware: the NTSC MPEG-2 picture, replaced in place.
+"$cli" replace fw.bin --picture 2 --source "$source/tests/data/photo_640x480.jpg" --no-spare > replace.out 2> replace.err ||
   fail "replace ended with status $?: $(cat replace.err)"
 grep -q "All operations completed successfully!" replace.out || fail "replace: $(cat replace.out)"
 if cmp -s fw.bin "$build/demo/demo.bin"; then fail "the firmware did not change"; fi
