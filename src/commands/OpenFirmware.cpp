@@ -6,6 +6,7 @@
 #include "firmware/FirmwareImage.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
+#include "replace/KeptOriginal.h"
 
 namespace mirvane {
 
@@ -23,6 +24,8 @@ void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& list
     ForgetAnalysis(session, window);
     throw;
   }
+  // Told in the list only: the analysis' own log stays as it is.
+  session.old_copies = OldCopiesByKeptOriginal(session.files, session.firmware);
   ShowAnalysisDone(window, session);
 }
 

@@ -121,6 +121,11 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
+  // The player never shows an old copy: replacing it changes nothing on the TV.
+  if (session.SelectedIsOldCopy() && !window.Ask(Question::ReplaceOldCopy)) {
+    window.Log("Nothing was written.");
+    return ReplaceOutcome::NoResult;
+  }
   ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
   if (firmware.ByteSwapped) targets.working_copy = files.WritablePath(JoinPath(session.work_dir, work_file::kTmpBin));
   // Held from before the first question to after the commit: another

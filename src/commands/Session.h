@@ -6,6 +6,7 @@
 #include "convert/ConversionCommands.h"
 #include "convert/ReplacementSource.h"
 #include "firmware/AnalysedFirmware.h"
+#include "firmware/OldCopies.h"
 #include "platform/Files.h"
 #include "platform/PipelineRunner.h"
 
@@ -35,6 +36,9 @@ struct Session {
   AnalysedFirmware analysed;
   FirmwareState& firmware = analysed.state;
   int selected = 0;  // index into firmware.Pictures, from 0
+  // The pictures of the analysis that are old copies the player does not
+  // show, as the original kept beside the file tells (OldCopiesByKeptOriginal).
+  OldCopyMarks old_copies{};
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted
   ReplaceOptions options;
@@ -48,6 +52,7 @@ struct Session {
   bool may_replace = true;
 
   const PictureRecord& Selected() const { return firmware.Pictures.at(static_cast<size_t>(selected)); }
+  bool SelectedIsOldCopy() const { return old_copies.at(static_cast<size_t>(selected)); }
 };
 
 }  // namespace mirvane
