@@ -25,7 +25,8 @@ void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& list
     throw;
   }
   // Told in the list only: the analysis' own log stays as it is.
-  session.old_copies = OldCopiesByKeptOriginal(session.files, session.firmware);
+  session.original = FindKeptOriginal(session.files, session.firmware, session.original);
+  session.old_copies = session.original ? OldCopies(session.firmware, session.original->state) : OldCopyMarks{};
   ShowAnalysisDone(window, session);
 }
 

@@ -30,6 +30,7 @@ void ForgetAnalysis(Session& session, Window& window) {
   session.firmware.FirmwarePath = path;
   session.analysed.ForgetBytes();
   session.selected = 0;
+  session.original.reset();
   session.old_copies = {};
   window.SetGridRowCount(2);
   for (int column = 0; column < kGridColumns; ++column) window.SetGridCell(column, 1, "");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "firmware/OldCopies.h"
 #include "platform/Files.h"
 #include "platform/PipelineRunner.h"
+#include "replace/KeptOriginal.h"
 
 namespace mirvane {
 
@@ -36,8 +38,10 @@ struct Session {
   AnalysedFirmware analysed;
   FirmwareState& firmware = analysed.state;
   int selected = 0;  // index into firmware.Pictures, from 0
-  // The pictures of the analysis that are old copies the player does not
-  // show, as the original kept beside the file tells (OldCopiesByKeptOriginal).
+  // The original kept beside the analysed file (FindKeptOriginal), and the
+  // pictures of the analysis that it shows to be old copies the player does
+  // not show (OldCopies); none without it.
+  std::optional<KeptOriginal> original;
   OldCopyMarks old_copies{};
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted

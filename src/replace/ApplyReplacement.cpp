@@ -79,7 +79,8 @@ ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord
     closing.push_back("Note: " + BaseName(targets.firmware) + " has " + std::to_string(other_links) +
                       " other hard link(s); they keep the old content");
 
-  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, done_backup_name, true};
+  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, done_backup_name,
+                       backup ? backup->path : "", backup && backup->kept, true};
   done.written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
   RewriteReference(target, placement, picture, done.written, state.FlashSegmentBase, done.free_space, done.log);
   done.log.push_back("Completed! The old picture is replaced with the new!");
