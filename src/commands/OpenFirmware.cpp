@@ -30,6 +30,12 @@ void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& list
   ShowAnalysisDone(window, session);
 }
 
+void AnalyseAfterWrite(Session& session, Window& window) {
+  const std::string path = session.firmware.FirmwarePath;
+  UncancelledPresenter presenter(window);
+  AnalyseIntoSession(session, window, presenter, path);
+}
+
 void OpenFirmware(Session& session, Window& window) {
   const std::optional<std::string> path = window.ShowOpenDialog(Dialog::OpenFirmware, kFirmwareFilter);
   if (!path) {
