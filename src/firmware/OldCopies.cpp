@@ -1,32 +1,20 @@
 #include "firmware/OldCopies.h"
 
-#include "firmware/AnalysisListener.h"
-#include "firmware/FirmwareImage.h"
+#include "firmware/AnalyseFirmware.h"
 #include "firmware/LoadFirmware.h"
-#include "firmware/PictureSearch.h"
-#include "firmware/UnoccupiedSpace.h"
 
 namespace mirvane {
 
 FirmwareState AnalyseEarlierVersion(const FirmwareState& now, std::vector<uint8_t> file_bytes) {
-  FirmwareState state;
-  state.FirmwarePath = now.FirmwarePath;
-  state.FirmwareName = now.FirmwareName;
-  state.FlashSegmentBase = now.FlashSegmentBase;
-  state.RegionPage = now.RegionPage;
-  state.RegionSegment = now.RegionSegment;
-  state.RegionLength = now.RegionLength;
+  FirmwareState loaded = now;
   // The same first words as loading a file tells a byte-swapped dump by.
-  const uint16_t first_word =
-      file_bytes.size() >= 2 ? static_cast<uint16_t>(file_bytes[0] | file_bytes[1] << 8) : uint16_t{0};
-  state.ByteSwapped = first_word == 0xFAA1 || first_word == 0x00BE;
-  if (state.ByteSwapped) SwapBytePairs(file_bytes);
-  state.FirstWord = file_bytes.size() >= 2 ? static_cast<int16_t>(file_bytes[0] | file_bytes[1] << 8) : int16_t{0};
-  NullAnalysisListener quiet;
-  const FirmwareImage image(now.FirmwarePath, std::move(file_bytes));
-  FindUnoccupiedSpace(state, quiet, image);
-  SearchPictures(state, quiet, image);
-  return state;
+  const auto first_word = [&file_bytes] {
+    return file_bytes.size() >= 2 ? static_cast<uint16_t>(file_bytes[0] | file_bytes[1] << 8) : uint16_t{0};
+  };
+  loaded.ByteSwapped = first_word() == 0xFAA1 || first_word() == 0x00BE;
+  if (loaded.ByteSwapped) SwapBytePairs(file_bytes);
+  loaded.FirstWord = static_cast<int16_t>(first_word());
+  return AnalyseBytes(loaded, file_bytes);
 }
 
 OldCopyMarks OldCopies(const FirmwareState& now, const FirmwareState& original) {

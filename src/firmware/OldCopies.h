@@ -13,10 +13,9 @@ using OldCopyMarks = std::array<bool, kPictureTableSize>;
 
 // The analysis of an earlier version of the firmware analysed in `now` (its
 // original, as a file holds it: a byte-swapped dump is normalised first), in
-// memory and reported to nobody. It reads the same firmware's addressing, so
-// it starts from the segment and region values of `now`, as the analysis of
-// a second file of the same player would. Throws IoError (or its
-// FirmwareFormatError) where the bytes do not hold a firmware.
+// memory and reported to nobody, as a replacement checks its new bytes
+// (AnalyseBytes). Throws IoError (or its FirmwareFormatError) where the bytes
+// do not hold a firmware.
 FirmwareState AnalyseEarlierVersion(const FirmwareState& now, std::vector<uint8_t> file_bytes);
 
 // The pictures of `now` that the player no longer shows, judged against the
