@@ -28,7 +28,7 @@ Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
             cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (o->json) {
-              std::cout << AnalyzeJson(cli.session().firmware).dump(2) << '\n';
+              std::cout << AnalyzeJson(cli.session().firmware, cli.session().old_copies).dump(2) << '\n';
             } else if (o->grid) {
               for (int row = 1; row <= cli.session().firmware.PictureCount; ++row) {
                 const auto& cells = cli.window().grid()[static_cast<size_t>(row)];

@@ -4,7 +4,7 @@
 
 namespace mirvane::cli {
 
-nlohmann::ordered_json AnalyzeJson(const FirmwareState& state) {
+nlohmann::ordered_json AnalyzeJson(const FirmwareState& state, const OldCopyMarks& old_copies) {
   nlohmann::ordered_json out;
   out["ByteSwapped"] = state.ByteSwapped;
   // The word's bit pattern, as the analysis compares it (0xA1FA = 41466).
@@ -35,6 +35,7 @@ nlohmann::ordered_json AnalyzeJson(const FirmwareState& state) {
     p["FrameRate"] = r.FrameRate;
     p["ChunkSwapped"] = r.ChunkSwapped;
     p["SizeRecordFound"] = r.SizeRecordFound;
+    p["OldCopy"] = old_copies[static_cast<size_t>(k)];
     pictures.push_back(p);
   }
   out["pictures"] = pictures;

@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "firmware/FirmwareState.h"
+#include "firmware/OldCopies.h"
 
 namespace mirvane::cli {
 
 // The firmware state and one object per picture found, each field of the
-// picture record under its own name.
-nlohmann::ordered_json AnalyzeJson(const FirmwareState& state);
+// picture record under its own name, and whether it is an old copy the
+// player does not show ("OldCopy", from `old_copies`).
+nlohmann::ordered_json AnalyzeJson(const FirmwareState& state, const OldCopyMarks& old_copies);
 
 }  // namespace mirvane::cli

@@ -56,7 +56,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_flag("--no-spare", o->no_spare, "Do not use the spare space behind the picture");
   sub->add_flag("--force", o->force,
                 "Write a stream longer than the room, of another size or frame rate than the picture, or one the "
-                "analysis would not find as written (may be harmful)");
+                "analysis would not find as written (may be harmful); replace an old copy the player does not show");
   sub->add_flag("--no-backup", o->no_backup, "Do not keep the original firmware beside it (FIRMWARE.orig)");
   sub->add_option("--colors", o->colors, "Colour depth of the conversion")->check(CLI::IsMember({24, 256, 16}));
   sub->add_flag("--greyscale", o->greyscale, "Convert to grey");
@@ -89,6 +89,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
             window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
             window.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
+            window.AnswerQuestion(Question::ReplaceOldCopy, o->force);
             const ReplaceOutcome outcome = ReplacePicture(session, window, o->preview);
             global.firmware_written = outcome != ReplaceOutcome::NoResult && outcome != ReplaceOutcome::Previewed;
             switch (outcome) {

@@ -1,6 +1,5 @@
 #include "commands/FollowReplacedPicture.h"
 
-#include "commands/Presentation.h"
 #include "commands/OpenFirmware.h"
 #include "firmware/NumberFormat.h"
 #include "platform/IoError.h"
@@ -10,8 +9,7 @@ namespace mirvane {
 FollowedPicture FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written, int64_t length,
                                       bool checked) {
   const std::string path = session.firmware.FirmwarePath;
-  UncancelledPresenter presenter(window);
-  AnalyseIntoSession(session, window, presenter, path);
+  AnalyseAfterWrite(session, window);
 
   const FirmwareState& state = session.firmware;
   // The check before the commit analysed these very bytes and did not find

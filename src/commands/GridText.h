@@ -14,4 +14,8 @@ inline constexpr int kGridColumns = 5;
 // the stream's offset, the data size and the spare size.
 std::array<std::string, kGridColumns> GridRow(int row, const PictureRecord& record);
 
+// What the list adds to the kind cell of an old copy, a picture the player
+// does not show (Session::old_copies).
+inline constexpr const char* kOldCopyNote = "(old copy, not shown by the player)";
+
 }  // namespace mirvane

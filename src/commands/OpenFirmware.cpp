@@ -6,6 +6,7 @@
 #include "firmware/FirmwareImage.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
+#include "replace/KeptOriginal.h"
 
 namespace mirvane {
 
@@ -23,7 +24,16 @@ void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& list
     ForgetAnalysis(session, window);
     throw;
   }
+  // Told in the list only: the analysis' own log stays as it is.
+  session.original = FindKeptOriginal(session.files, session.firmware, session.original);
+  session.old_copies = session.original ? OldCopies(session.firmware, session.original->state) : OldCopyMarks{};
   ShowAnalysisDone(window, session);
+}
+
+void AnalyseAfterWrite(Session& session, Window& window) {
+  const std::string path = session.firmware.FirmwarePath;
+  UncancelledPresenter presenter(window);
+  AnalyseIntoSession(session, window, presenter, path);
 }
 
 void OpenFirmware(Session& session, Window& window) {

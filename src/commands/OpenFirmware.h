@@ -27,4 +27,9 @@ void OpenFirmware(Session& session, Window& window);
 // described above before the error goes on.
 void AnalyseIntoSession(Session& session, Window& window, AnalysisListener& listener, const std::string& path);
 
+// The analysis of the session's firmware after a command has written it (a
+// replacement, a restore), into the session as above and shown in the
+// window, never cancelled: the file is already written.
+void AnalyseAfterWrite(Session& session, Window& window);
+
 }  // namespace mirvane

@@ -12,6 +12,13 @@ void EnableReplace(Window& window, bool enable) {
 
 void ShowAnalysisDone(Window& window, const Session& session) {
   const bool found = session.firmware.PicturesFound;
+  const FirmwareState& state = session.firmware;
+  for (int k = 0; k < state.PictureCount; ++k) {
+    if (!session.old_copies[static_cast<size_t>(k)]) continue;
+    const auto cells = GridRow(k + 1, state.Pictures[static_cast<size_t>(k)]);
+    window.SetGridCell(1, k + 1, cells[1] + " " + kOldCopyNote);
+    window.SetGridRowMuted(k + 1);
+  }
   ShowReplaceReadiness(window, session, false);
   window.SetEnabled(Control::PictureGrid, found);
   window.SetEnabled(Control::OpenImageButton, found);
@@ -23,6 +30,8 @@ void ForgetAnalysis(Session& session, Window& window) {
   session.firmware.FirmwarePath = path;
   session.analysed.ForgetBytes();
   session.selected = 0;
+  session.original.reset();
+  session.old_copies = {};
   window.SetGridRowCount(2);
   for (int column = 0; column < kGridColumns; ++column) window.SetGridCell(column, 1, "");
   window.SetEnabled(Control::PictureGrid, false);

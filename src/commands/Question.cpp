@@ -23,6 +23,10 @@ QuestionText TextOf(Question question) {
       return {"Put the original firmware kept beside this file back in its place?\rEvery picture replaced since is "
               "lost. Do you want to proceed?",
               "Restore original?"};
+    case Question::ReplaceOldCopy:
+      return {"This picture is an old copy that a move left behind: no pointer of the firmware leads to it, so the "
+              "player does not show it.\rDo you want to replace it anyway?",
+              "Replace picture?"};
   }
   return {"", ""};
 }

@@ -11,6 +11,7 @@ enum class Question {
   ReplaceWithOtherFormat,    // "Confirmation": the stream's size or frame rate is not the picture's
   WriteUnfoundPicture,       // "Confirmation": the analysis would not find the picture as written
   RestoreOriginal,           // "Restore original?": put the kept original back
+  ReplaceOldCopy,            // "Replace picture?": an old copy, not shown by the player
 };
 
 // The answer to a question that can also be backed out of (Cancel, Escape,

@@ -115,12 +115,32 @@ std::optional<std::string> InTheWay(Session& session, Placement placement,
   return DescribeOverrun(overrun, placement, room);
 }
 
+// What the commit tells of the original kept beside the firmware, so that the
+// analysis after it need not read the backup again: a backup made now holds
+// the file as it was analysed before the write (`before`); one kept holds
+// what an earlier analysis of it found. Nothing known: the analysis reads it.
+std::optional<KeptOriginal> OriginalAfter(const Session& session, const FirmwareState& before,
+                                          const ReplacementDone& done, const std::string& firmware) {
+  if (done.backup_path.empty()) return std::nullopt;
+  KeptOriginal original{firmware, done.backup_path, done.identity.content_hash, before};
+  if (done.backup_was_kept) {
+    if (!session.original || session.original->backup != done.backup_path) return std::nullopt;
+    original.state = session.original->state;
+  }
+  return original;
+}
+
 }  // namespace
 
 ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::string& preview_png) {
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
+  // The player never shows an old copy: replacing it changes nothing on the TV.
+  if (session.SelectedIsOldCopy() && !window.Ask(Question::ReplaceOldCopy)) {
+    window.Log("Nothing was written.");
+    return ReplaceOutcome::NoResult;
+  }
   ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
   if (firmware.ByteSwapped) targets.working_copy = files.WritablePath(JoinPath(session.work_dir, work_file::kTmpBin));
   // Held from before the first question to after the commit: another
@@ -180,6 +200,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
     return window.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");
   };
   std::optional<ReplacementDone> applied;
+  const FirmwareState before = firmware;
   try {
     applied = ApplyReplacement(session.analysed, picture, placement, stream, targets, session.options.keep_backup,
                                files, write_unfound);
@@ -194,6 +215,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
   }
   ReplacementDone& done = *applied;
   session.backup_kept = done.backup_name;
+  session.original = OriginalAfter(session, before, done, targets.firmware);
 
   for (const std::string& line : done.log) window.Log(line);
   window.Log("All operations completed successfully!");

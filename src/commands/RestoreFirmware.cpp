@@ -1,7 +1,6 @@
 #include "commands/RestoreFirmware.h"
 
 #include "commands/OpenFirmware.h"
-#include "commands/Presentation.h"
 #include "platform/Paths.h"
 #include "replace/RestoreOriginal.h"
 
@@ -34,8 +33,7 @@ RestoreOutcome RestoreOriginalFirmware(Session& session, Window& window) {
   const std::string done = "The original firmware is back in place of " + BaseName(path) + ", from " +
                            BaseName(backup_name) + " (which stays kept).";
   window.Log(done);
-  UncancelledPresenter presenter(window);
-  AnalyseIntoSession(session, window, presenter, path);
+  AnalyseAfterWrite(session, window);
   window.ShowMessage(done, "Completed!", MessageIcon::Information);
   return RestoreOutcome::Restored;
 }

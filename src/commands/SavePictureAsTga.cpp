@@ -34,15 +34,17 @@ class DecoderFiles {
   RemovedAtEnd removed_;
 };
 
+// Decodes the picture and writes it to `output`, a name its caller has
+// checked (CheckOutputFile) before, so that no decoder runs for a refused
+// name.
 bool DecodeAndSave(Session& session, Window& window, const DecoderFiles& work, const std::string& output) {
   Files& files = session.files;
-  CheckOutputFile(files, output, session.firmware.FirmwarePath);
   DecodeToTga(session.runner, window, session.Selected().Kind, work.stream, JoinPath(session.work_dir, work_file::kTga));
   if (!files.Status(work.tga)) {
     window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);
     return false;
   }
-  WriteOutputFile(files, output, session.firmware.FirmwarePath, files.Read(work.tga));
+  files.WriteOutput(output, files.Read(work.tga));
   window.Log("Original TGA picture #" + std::to_string(session.selected + 1) + " saved.");
   return true;
 }
@@ -55,6 +57,7 @@ bool SavePictureAsTga(Session& session, Window& window) {
                                           ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
   if (!path) return false;
   CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
+  CheckOutputFile(session.files, *path + ".tga", session.firmware.FirmwarePath);
   return DecodeAndSave(session, window, work, *path + ".tga");
 }
 

@@ -7,8 +7,10 @@
 namespace mirvane {
 namespace {
 
+// Writes the stream to `output`, a name its caller has checked
+// (CheckOutputFile).
 void SaveStream(Session& session, Window& window, const std::string& output, const std::vector<uint8_t>& stream) {
-  WriteOutputFile(session.files, output, session.firmware.FirmwarePath, stream);
+  session.files.WriteOutput(output, stream);
   window.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
 }
 
@@ -22,11 +24,13 @@ bool SavePictureStream(Session& session, Window& window) {
                                           ExportBaseName(session.firmware.FirmwareName, session.selected + 1) +
                                               (mpeg2 ? ".m2v" : ".m4v"));
   if (!path) return false;
+  CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
   SaveStream(session, window, *path, stream);
   return true;
 }
 
 void WritePictureStream(Session& session, Window& window, const std::string& output) {
+  // Checked before the stream is read: a refused name reads nothing.
   CheckOutputFile(session.files, output, session.firmware.FirmwarePath);
   SaveStream(session, window, output, ExtractSelectedStream(session));
 }

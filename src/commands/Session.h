@@ -1,13 +1,16 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/ConversionCommands.h"
 #include "convert/ReplacementSource.h"
 #include "firmware/AnalysedFirmware.h"
+#include "firmware/OldCopies.h"
 #include "platform/Files.h"
 #include "platform/PipelineRunner.h"
+#include "replace/KeptOriginal.h"
 
 namespace mirvane {
 
@@ -35,6 +38,11 @@ struct Session {
   AnalysedFirmware analysed;
   FirmwareState& firmware = analysed.state;
   int selected = 0;  // index into firmware.Pictures, from 0
+  // The original kept beside the analysed file (FindKeptOriginal), and the
+  // pictures of the analysis that it shows to be old copies the player does
+  // not show (OldCopies); none without it.
+  std::optional<KeptOriginal> original;
+  OldCopyMarks old_copies{};
   ReplacementSource source;
   bool image_opened = false;  // a replacement source has been accepted
   ReplaceOptions options;
@@ -48,6 +56,7 @@ struct Session {
   bool may_replace = true;
 
   const PictureRecord& Selected() const { return firmware.Pictures.at(static_cast<size_t>(selected)); }
+  bool SelectedIsOldCopy() const { return old_copies.at(static_cast<size_t>(selected)); }
 };
 
 }  // namespace mirvane

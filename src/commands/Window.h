@@ -43,6 +43,9 @@ class Window : public Listener {
   virtual void SetGridRowCount(int rows) = 0;
   // Columns 0..4, rows from 1.
   virtual void SetGridCell(int column, int row, const std::string& text) = 0;
+  // Shows picture row `row` (from 1) greyed: an old copy the player does not
+  // show. Setting a cell of the row again shows it as any other.
+  virtual void SetGridRowMuted(int /*row*/) {}
   // Makes picture row `row` (from 1) the selected one, as a click on it would.
   virtual void SelectGridRow(int row) = 0;
 

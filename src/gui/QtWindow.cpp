@@ -129,6 +129,19 @@ void QtWindow::SetGridCell(int column, int row, const std::string& text) {
     grid->setItem(row - 1, column, item);
   }
   item->setText(QString::fromStdString(text));
+  item->setData(Qt::ForegroundRole, QVariant());
+  item->setToolTip(QString());
+}
+
+void QtWindow::SetGridRowMuted(int row) {
+  QTableWidget* grid = controls_.grid;
+  const QColor muted = grid->palette().color(QPalette::Disabled, QPalette::Text);
+  for (int column = 0; column < grid->columnCount(); ++column)
+    if (QTableWidgetItem* item = grid->item(row - 1, column)) {
+      item->setForeground(muted);
+      item->setToolTip(QStringLiteral("An old copy that a move left behind: no pointer of the firmware leads to it, "
+                                      "so the player does not show it."));
+    }
 }
 
 void QtWindow::Progress(int percent) {

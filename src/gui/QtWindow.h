@@ -55,6 +55,7 @@ class QtWindow : public Window {
   void SetEnabled(Control control, bool enabled) override;
   void SetGridRowCount(int rows) override;
   void SetGridCell(int column, int row, const std::string& text) override;
+  void SetGridRowMuted(int row) override;
   void SelectGridRow(int row) override;
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,

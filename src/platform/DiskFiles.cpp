@@ -115,23 +115,21 @@ void DiskFiles::Remove(const std::string& path) noexcept { RemoveIfExists(path);
 
 namespace {
 
-std::string UserName(uid_t uid) {
+// The name of a user or group, looked up with the reentrant `lookup`
+// (getpwuid_r, getgrgid_r) into a record of type Entry; where there is none,
+// `kind` and the number.
+template <typename Entry, typename Id>
+std::string NameOf(Id id, int (*lookup)(Id, Entry*, char*, size_t, Entry**), char* Entry::*name,
+                   const char* kind) {
   std::vector<char> buffer(4096);
-  passwd entry {};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->pw_name;
-  return "user " + std::to_string(uid);
+  Entry entry{};
+  Entry* found = nullptr;
+  if (lookup(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) return found->*name;
+  return std::string(kind) + " " + std::to_string(id);
 }
 
-std::string GroupName(gid_t gid) {
-  std::vector<char> buffer(4096);
-  group entry {};
-  group* found = nullptr;
-  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return found->gr_name;
-  return "group " + std::to_string(gid);
-}
+std::string UserName(uid_t uid) { return NameOf<passwd>(uid, ::getpwuid_r, &passwd::pw_name, "user"); }
+std::string GroupName(gid_t gid) { return NameOf<group>(gid, ::getgrgid_r, &group::gr_name, "group"); }
 
 bool InGroup(gid_t gid) {
   if (gid == ::getegid()) return true;

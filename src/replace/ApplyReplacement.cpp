@@ -16,20 +16,17 @@ namespace mirvane {
 namespace {
 
 // How the log names a file beside the firmware: by its name, or by its whole
-// path when the firmware was named through a symbolic link (the file is then
-// beside the file the link leads to, not beside the link).
-std::string NameBeside(Files& files, const FirmwareState& state, const std::string& path) {
-  const std::optional<FileStatus> typed = files.LinkStatus(state.FirmwarePath);
-  return typed && typed->symlink ? path : BaseName(path);
-}
+// path when the firmware was named through a symbolic link (`through_link`:
+// the file is then beside the file the link leads to, not beside the link).
+std::string NameBeside(bool through_link, const std::string& path) { return through_link ? path : BaseName(path); }
 
 // The backup lines of the log: the names passed over, then the backup made or
 // kept. The last one goes into the completion box too.
-std::vector<std::string> TellBackup(Files& files, const FirmwareState& state, const BackupPlan& plan) {
+std::vector<std::string> TellBackup(bool through_link, const BackupPlan& plan) {
   std::vector<std::string> lines;
   for (const std::string& name : plan.passed_over)
-    lines.push_back(NameBeside(files, state, name) + " is not the original of this file; it is left as it is");
-  const std::string name = NameBeside(files, state, plan.path);
+    lines.push_back(NameBeside(through_link, name) + " is not the original of this file; it is left as it is");
+  const std::string name = NameBeside(through_link, plan.path);
   lines.push_back(plan.kept ? "The original firmware is still kept as " + name + ", by an earlier replacement"
                             : "The original firmware is kept as " + name);
   return lines;
@@ -70,16 +67,19 @@ ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord
     // The file checked above is the original: it is kept as it is, under a
     // second name, instead of writing its bytes once more.
     if (!backup->kept) commit.StageCopyOf(backup->path, targets.firmware);
-    const std::vector<std::string> told = TellBackup(files, state, *backup);
+    const std::optional<FileStatus> typed = files.LinkStatus(state.FirmwarePath);
+    const bool through_link = typed && typed->symlink;
+    const std::vector<std::string> told = TellBackup(through_link, *backup);
     closing.insert(closing.end(), told.begin(), told.end());
     done_backup = told.back();
-    done_backup_name = NameBeside(files, state, backup->path);
+    done_backup_name = NameBeside(through_link, backup->path);
   }
   if (other_links > 0)
     closing.push_back("Note: " + BaseName(targets.firmware) + " has " + std::to_string(other_links) +
                       " other hard link(s); they keep the old content");
 
-  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, done_backup_name, true};
+  ReplacementDone done{{}, FreeSpace{state.FreeSpaceAddr, state.FreeSpaceSize}, {}, {}, {}, done_backup, done_backup_name,
+                       backup ? backup->path : "", backup && backup->kept, true};
   done.written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
   RewriteReference(target, placement, picture, done.written, state.FlashSegmentBase, done.free_space, done.log);
   done.log.push_back("Completed! The old picture is replaced with the new!");

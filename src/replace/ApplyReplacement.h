@@ -32,6 +32,8 @@ struct ReplacementDone {
   std::vector<uint8_t> bytes;
   std::string backup;       // the log line that names the original kept, empty for none
   std::string backup_name;  // the original's name as the log gives it, empty for none
+  std::string backup_path;  // the original's path, empty for none
+  bool backup_was_kept = false;  // the original was there already (BackupPlan::kept)
   // False when the analysis does not find the picture as written and the
   // user had it written anyway (WriteUnfound).
   bool found_as_written = true;

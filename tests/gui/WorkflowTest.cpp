@@ -786,6 +786,57 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.Cell(rows - 1, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
   }
 
+  // After a move the old copy stays in the flash: its row is painted greyed
+  // with the note in its kind cell, the others as before (the demo's own
+  // pointerless picture 2 among them), and replacing it asks first, with No
+  // as the default.
+  void anOldCopyIsGreyedAndAsksBeforeItIsReplaced() {
+    TestWindow t;
+    const QString firmware = QString::fromStdString(
+        files.Write("copies.bin", mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin")));
+    t.Analyse(firmware);
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("pal_720x576.m2v"));
+    t.prompter->yes_to[QStringLiteral("Move picture?")] = true;
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    QCOMPARE(t.prompter->messages.back().caption, QStringLiteral("Completed!"));
+
+    QTableWidget* grid = t.Grid();
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(t.Cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(t.Cell(0, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps (old copy, not shown by the player)"));
+    for (int row = 1; row < 4; ++row) QVERIFY2(!t.Cell(row, 1).contains(QStringLiteral("old copy")), qPrintable(t.Cell(row, 1)));
+    // What is painted: the darkest pixel of the old copy's kind cell is the
+    // greyed text's, lighter than the darkest of picture 2's (not selected
+    // either: the selection is on the moved picture).
+    QCOMPARE(grid->currentRow(), 3);
+    const QColor muted = grid->palette().color(QPalette::Disabled, QPalette::Text);
+    const QImage painted = grid->viewport()->grab().toImage();
+    const auto darkest = [&](int row) {
+      const QRect cell = grid->visualItemRect(grid->item(row, 1)).intersected(painted.rect());
+      int least = 255;
+      for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) least = std::min(least, qGray(painted.pixel(x, y)));
+      return least;
+    };
+    for (int column = 0; column < 5; ++column) QCOMPARE(grid->item(0, column)->foreground().color(), muted);
+    QVERIFY2(darkest(0) >= qGray(muted.rgb()) - 8, qPrintable(QString::number(darkest(0))));
+    QVERIFY2(darkest(1) < darkest(0), qPrintable(QStringLiteral("%1 %2").arg(darkest(1)).arg(darkest(0))));
+    QVERIFY(!grid->item(0, 1)->toolTip().isEmpty());
+
+    // Replacing the old copy: asked first, No by default, nothing written.
+    const std::vector<uint8_t> moved = mirvane::ReadWholeFile(firmware.toStdString());
+    t.window->SelectRow(0);
+    t.prompter->questions.clear();
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    QCOMPARE(t.prompter->questions, std::vector<QString>{QStringLiteral("Replace picture?")});
+    QVERIFY(!t.prompter->question_defaults.back());
+    QCOMPARE(t.Log().back(), QStringLiteral("Nothing was written."));
+    QVERIFY(mirvane::ReadWholeFile(firmware.toStdString()) == moved);
+    QFile::remove(firmware + ".orig");
+    QFile::remove(QFileInfo(firmware).dir().filePath(QStringLiteral(".copies.bin.orig.mirvane")));
+  }
+
   void viewShowsAnMpeg4PictureInAPreview() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "fw.bin"));

@@ -35,6 +35,7 @@ class RecordingWindow : public Window {
   int grid_rows = 0;
   int selected_row = 0;  // the row last selected by a command (from 1); 0 = none
   std::map<std::pair<int, int>, std::string> cells;  // (column, row)
+  std::set<int> muted_rows;  // shown greyed (from 1), until a cell of the row is set again
   std::vector<Message> messages;
   std::vector<Asked> questions;
   std::vector<int> progress;
@@ -67,7 +68,11 @@ class RecordingWindow : public Window {
   void SetPanelText(Panel panel, const std::string& text) override { panels[panel] = text; }
   void SetEnabled(Control control, bool on) override { enabled[control] = on; }
   void SetGridRowCount(int rows) override { grid_rows = rows; }
-  void SetGridCell(int column, int row, const std::string& text) override { cells[{column, row}] = text; }
+  void SetGridCell(int column, int row, const std::string& text) override {
+    cells[{column, row}] = text;
+    muted_rows.erase(row);
+  }
+  void SetGridRowMuted(int row) override { muted_rows.insert(row); }
   void SelectGridRow(int row) override { selected_row = row; }
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
