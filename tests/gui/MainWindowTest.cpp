@@ -331,7 +331,8 @@ class MainWindowTest : public QObject {
       return actions;
     };
     QCOMPARE(items(0), (QList<QAction*>{c.open_firmware_action, c.open_image_action, c.replace_action,
-                                        c.recent_menu->menuAction(), c.restore_action, c.quit_action}));
+                                        c.show_result_action, c.recent_menu->menuAction(), c.restore_action,
+                                        c.quit_action}));
     QCOMPARE(items(1), (QList<QAction*>{c.view_item, c.save_video_item, c.save_picture_item, c.open_player_item}));
     QCOMPARE(items(2), (QList<QAction*>{c.help_action, c.about_action}));
     QCOMPARE(c.open_firmware_action->shortcut(), QKeySequence(QKeySequence::Open));

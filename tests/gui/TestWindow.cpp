@@ -1,5 +1,8 @@
 #include "gui/TestWindow.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "gui/LogView.h"
 
 #include <QSettings>
@@ -19,8 +22,20 @@ TestWindow::TestWindow(const QString& settings, const std::string& tools_dir)
 }
 
 void TestWindow::Analyse(const QString& path) {
+  StartAnalysis(path);
+  WaitForThumbnails();
+}
+
+void TestWindow::StartAnalysis(const QString& path) {
   prompter->answers[Dialog::OpenFirmware].push_back(path);
   window->OpenFirmware();
+}
+
+bool TestWindow::WaitForThumbnails() {
+  QElapsedTimer waited;
+  waited.start();
+  while (window->DecodingThumbnails() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return !window->DecodingThumbnails();
 }
 
 QString TestWindow::Cell(int row, int column) const {

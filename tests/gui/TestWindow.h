@@ -20,8 +20,14 @@ namespace mirvane::qt::test {
 struct TestWindow {
   explicit TestWindow(const QString& settings_file = {}, const std::string& tools_dir = MIRVANE_BUILD_DIR);
 
-  // Answers "Open Firmware file" with `path` and runs it.
+  // Answers "Open Firmware file" with `path` and runs it, then lets the
+  // window's events run until the list's thumbnails are decoded.
   void Analyse(const QString& path);
+  // The analysis alone: the thumbnails are still being decoded after it.
+  void StartAnalysis(const QString& path);
+  // Runs the window's events until no thumbnail is being decoded (20 s at
+  // most); false when one still is.
+  bool WaitForThumbnails();
   // The picture grid's cell (row from 0, without the header).
   QString Cell(int row, int column) const;
   QWidget* Control(const char* name) const;

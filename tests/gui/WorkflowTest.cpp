@@ -675,6 +675,8 @@ class WorkflowTest : public QObject {
   void saveRightAfterAReplacementReadsTheNewStream() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "after.bin"));
+    // A synthetic stream no decoder can show: written without its preview.
+    t.window->controls().show_result_action->setChecked(false);
     const mirvane::test::Bytes stream = mirvane::test::SyntheticMpeg2Picture(176, 144, 0x23, 3000);
     t.prompter->answers[Dialog::OpenImage].push_back(QString::fromStdString(files.Write("new.m2v", stream)));
     QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
