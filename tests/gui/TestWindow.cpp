@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "support/FirmwareComposer.h"
+#include "support/SyntheticStreams.h"
 
 namespace mirvane::qt::test {
 
@@ -63,6 +64,14 @@ QString TwoPictureFirmware(const mirvane::test::TempDir& dir, const std::string&
   fw.PlaceMpeg2(0x1000, ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
   fw.PlaceMpeg4Chunk(0x10000, Mpeg4ChunkData(ReadTestData("pal_720x576.m4v")), false);
   return QString::fromStdString(dir.Write(name, swapped ? Swapped(fw.bytes()) : fw.bytes()));
+}
+
+QString DamagedPictureFirmware(const mirvane::test::TempDir& dir, const std::string& name) {
+  using namespace mirvane::test;
+  FirmwareComposer fw(0x30000, 0x00);
+  fw.PlaceMpeg2(0x1000, ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
+  fw.PlaceMpeg2(0x8000, SyntheticMpeg2(720, 576, 0x23, 3000), {.zero_fill = 2, .after = 0x5A});
+  return QString::fromStdString(dir.Write(name, fw.bytes()));
 }
 
 }  // namespace mirvane::qt::test

@@ -48,4 +48,8 @@ struct TestWindow {
 // `name` in `dir`, byte-swapped when asked.
 QString TwoPictureFirmware(const mirvane::test::TempDir& dir, const std::string& name, bool swapped = false);
 
+// The 176x144 MPEG-2 picture at 0x1000 and, at 0x8000, a 720x576 one whose
+// headers are whole but whose picture is not there: no decoder shows it.
+QString DamagedPictureFirmware(const mirvane::test::TempDir& dir, const std::string& name);
+
 }  // namespace mirvane::qt::test
