@@ -12,7 +12,7 @@ namespace {
 
 // The pictures are shown at most this high (and half the screen), so that
 // the two fit side by side on a small screen.
-constexpr int kMostHeight = 360;
+constexpr int kMostHeight = 300;
 
 QLabel* PictureLabel(const QImage& image, int height, qreal ratio, const char* name, QWidget* owner) {
   auto* label = new QLabel(owner);
