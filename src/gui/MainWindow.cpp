@@ -289,9 +289,9 @@ void MainWindow::ShowThumbnail(int generation, int number, const QImage& picture
   item->setToolTip(decoded ? QString() : QStringLiteral("This picture could not be decoded."));
 }
 
-void MainWindow::ThumbnailsDone(int generation, bool cancelled) {
+void MainWindow::ThumbnailsDone(int generation, bool cancelled, bool complete) {
   if (generation != thumbnails_->generation()) return;
-  thumbnails_done_ = !cancelled;
+  thumbnails_done_ = complete;
   if (cancelled && !busy_) {
     ops_->Log(Cancelled().what());
     ops_->FlushLog();

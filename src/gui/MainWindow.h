@@ -122,7 +122,7 @@ class MainWindow : public QWidget {
   // their decoding ran through.
   void StartThumbnails();
   void ShowThumbnail(int generation, int number, const QImage& picture, bool decoded);
-  void ThumbnailsDone(int generation, bool cancelled);
+  void ThumbnailsDone(int generation, bool cancelled, bool complete);
   // The Cancel button stands for the thumbnails' decoding while no command runs.
   void ShowThumbnailCancel();
 

@@ -47,7 +47,6 @@ int ThumbnailLoader::Start(std::vector<ThumbnailSource> sources, int height) {
   running_ = true;
   worker_ = std::thread([this, generation, height, sources = std::move(sources)] {
     StopFlag listener(stop_);
-    bool cancelled = false;
     try {
       DecodeThumbnails(runner_, files_, listener, work_dir_, sources,
                        [&](const ThumbnailSource& source, std::optional<PreviewPicture> picture) {
@@ -64,14 +63,14 @@ int ThumbnailLoader::Start(std::vector<ThumbnailSource> sources, int height) {
                          }
                          Deliver(generation, source.number, shown, decoded);
                        });
+      Done(generation, false, true);
     } catch (const Cancelled&) {
-      cancelled = true;
+      Done(generation, true, false);
     } catch (const std::exception&) {
       // A work file that cannot be written: the pictures not decoded keep
-      // their empty place, as after a stop.
-      cancelled = true;
+      // their empty place, and the next start tries again.
+      Done(generation, false, false);
     }
-    Done(generation, cancelled);
   });
   return generation;
 }
@@ -84,12 +83,12 @@ void ThumbnailLoader::Deliver(int generation, int number, const QImage& picture,
       Qt::QueuedConnection);
 }
 
-void ThumbnailLoader::Done(int generation, bool cancelled) {
+void ThumbnailLoader::Done(int generation, bool cancelled, bool complete) {
   QMetaObject::invokeMethod(
-      this, [this, generation, cancelled] {
+      this, [this, generation, cancelled, complete] {
         if (generation != generation_) return;
         running_ = false;
-        emit Finished(generation, cancelled);
+        emit Finished(generation, cancelled, complete);
       },
       Qt::QueuedConnection);
 }

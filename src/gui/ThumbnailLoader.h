@@ -43,11 +43,14 @@ class ThumbnailLoader : public QObject {
   // (`decoded` false) `picture` is a plain grey one of its TV shape.
   // Delivered in the loader's thread (the window's).
   void Decoded(int generation, int number, const QImage& picture, bool decoded);
-  void Finished(int generation, bool cancelled);
+  // The decoding ended: `complete` when every picture came through (a
+  // damaged one as its placeholder), `cancelled` when a stop ended it; a
+  // work file that could not be written ends it with neither.
+  void Finished(int generation, bool cancelled, bool complete);
 
  private:
   void Deliver(int generation, int number, const QImage& picture, bool decoded);
-  void Done(int generation, bool cancelled);
+  void Done(int generation, bool cancelled, bool complete);
 
   PipelineRunner& runner_;
   Files& files_;
