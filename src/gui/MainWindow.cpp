@@ -55,6 +55,7 @@ constexpr const char* kStopQuestion =
 const QString kSplitterKey = QStringLiteral("Window/Splitter");
 const QString kShapeKey = QStringLiteral("Replace/Shape");
 const QString kShowResultKey = QStringLiteral("Replace/ShowResult");
+const QString kPlaceholderTip = QStringLiteral("This picture could not be decoded.");
 
 // The shape choices as remembered between runs.
 constexpr std::pair<Choice, const char*> kShapeNames[] = {
@@ -272,7 +273,9 @@ void MainWindow::StartThumbnails() {
     for (int row = 0; row < grid->rowCount(); ++row)
       if (QTableWidgetItem* item = grid->item(row, kThumbnailColumn)) {
         item->setData(kThumbnailRole, QVariant());
-        item->setToolTip(QString());
+        QString tip = item->toolTip();
+        tip.remove(QLatin1Char('\n') + kPlaceholderTip).remove(kPlaceholderTip);
+        item->setToolTip(tip);
       }
   if (!session_.firmware.PicturesFound || session_.firmware.PictureCount == 0) return;
   thumbnails_->Start(PlanThumbnails(session_), qRound(ThumbnailHeight(grid->font()) * grid->devicePixelRatioF()));
@@ -286,7 +289,9 @@ void MainWindow::ShowThumbnail(int generation, int number, const QImage& picture
   QPixmap pixmap = QPixmap::fromImage(picture);
   pixmap.setDevicePixelRatio(controls_.grid->devicePixelRatioF());
   item->setData(kThumbnailRole, pixmap);
-  item->setToolTip(decoded ? QString() : QStringLiteral("This picture could not be decoded."));
+  // The cell's own tooltip (set with its text) stays; a placeholder adds why.
+  if (!decoded && !item->toolTip().contains(kPlaceholderTip))
+    item->setToolTip(item->toolTip().isEmpty() ? kPlaceholderTip : item->toolTip() + QLatin1Char('\n') + kPlaceholderTip);
 }
 
 void MainWindow::ThumbnailsDone(int generation, bool cancelled, bool complete) {
