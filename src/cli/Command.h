@@ -35,5 +35,6 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global);
 Command AddExtractCommand(CLI::App& app, GlobalOptions& global);
 Command AddTgaCommand(CLI::App& app, GlobalOptions& global);
 Command AddRestoreCommand(CLI::App& app, GlobalOptions& global);
+Command AddThumbnailsCommand(CLI::App& app, GlobalOptions& global);
 
 }  // namespace mirvane::cli

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       AddReplaceCommand(app, global),
       AddExtractCommand(app, global),
       AddTgaCommand(app, global),
+      AddThumbnailsCommand(app, global),
       AddRestoreCommand(app, global),
   };
 

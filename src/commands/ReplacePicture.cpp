@@ -182,19 +182,28 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
     window.Log("Continue to replace on you own risk!");
   }
 
-  if (preview_png.empty()) window.Log("Replacing the picture...");
+  const bool shown_first = preview_png.empty() && session.options.show_result;
+  if (preview_png.empty() && !shown_first) window.Log("Replacing the picture...");
   const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind, window);
-  if (!preview_png.empty()) {
-    const std::optional<PreviewPicture> result = DecodeResult(session, window, picture, stream);
+  if (!preview_png.empty() || shown_first) {
+    std::optional<PreviewPicture> result = DecodeResult(session, window, picture, stream);
     if (!result) {
       window.ShowMessage(kResultNotDecoded, "ERROR!", MessageIcon::Error);
       window.Log("ERROR! " + std::string(kResultNotDecoded));
       return ReplaceOutcome::NoResult;
     }
-    WriteResultPng(files, preview_png, *result);
-    window.Log("The new picture (" + ResultSummary(stream.size(), room, placement) + ") was written to " +
-               preview_png + "; the firmware file was not changed.");
-    return ReplaceOutcome::Previewed;
+    const std::string summary = ResultSummary(stream.size(), room, placement);
+    if (!preview_png.empty()) {
+      WriteResultPng(files, preview_png, *result);
+      window.Log("The new picture (" + summary + ") was written to " + preview_png +
+                 "; the firmware file was not changed.");
+      return ReplaceOutcome::Previewed;
+    }
+    // Nothing has touched the firmware yet: Cancel ends the command as a
+    // cancel anywhere before the commit does.
+    if (!window.ConfirmResult({std::move(*result), jpeg ? session.source.Path : std::string(), summary}))
+      throw Cancelled();
+    window.Log("Replacing the picture...");
   }
   const WriteUnfound write_unfound = [&window](const std::string& problem) {
     return window.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");

@@ -20,6 +20,9 @@ struct ReplaceOptions {
   bool use_spare = true;  // "Use Spare space"
   ConversionChoices conversion;
   bool keep_backup = true;  // the original firmware kept as NAME.orig; off only by --no-backup
+  // The window's "Show the result before writing": the new picture is
+  // decoded and shown (Window::ConfirmResult) before the firmware is touched.
+  bool show_result = false;
 };
 
 // Everything the user's commands share during one run of the program: the

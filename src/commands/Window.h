@@ -30,6 +30,17 @@ enum class Dialog { OpenImage, OpenFirmware, SaveVideo, SaveTga };
 
 enum class MessageIcon { None, Error, Information };
 
+// A replacement's result before it is written: what the window shows to
+// have it confirmed.
+struct ResultToConfirm {
+  // Decoded from the very stream that would be written, at the TV's shape.
+  PreviewPicture picture;
+  // The photo the picture was converted from; empty for a ready-made stream.
+  std::string photo_path;
+  // ResultSummary's line: the bytes of the room it uses, and where it goes.
+  std::string summary;
+};
+
 // What the commands show and ask: the front end (the desktop window, the
 // terminal, a test's recorder) presents it. The log, progress and idle
 // moments come through the Listener part, so the window can be handed to the
@@ -67,6 +78,10 @@ class Window : public Listener {
   // A modal message box with an OK button.
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
 
+  // Shows the result of a replacement before anything is written, with
+  // Write and Cancel (Escape and the close button are Cancel); true for
+  // Write. Front ends that show no pictures write.
+  virtual bool ConfirmResult(const ResultToConfirm& /*result*/) { return true; }
   // Opens a new preview window showing the picture, without modality: the
   // main window stays usable, earlier previews stay open, and a click on the
   // picture closes the preview. Windows that show nothing ignore it.

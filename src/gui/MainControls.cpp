@@ -27,6 +27,7 @@
 #include "gui/ElidedPanel.h"
 #include "gui/GridCellDelegate.h"
 #include "gui/LogView.h"
+#include "gui/ThumbnailCell.h"
 
 namespace mirvane::qt {
 namespace {
@@ -106,7 +107,10 @@ QLabel* StepNumber(QWidget* form, int step) {
   return label;
 }
 
-int GridRowHeight(const QFont& font) { return std::max(kGridRowHeight, QFontMetrics(font).height() + 4); }
+// A row holds a line of text and its picture's thumbnail.
+int GridRowHeight(const QFont& font) {
+  return std::max({kGridRowHeight, QFontMetrics(font).height() + 4, ThumbnailHeight(font) + 4});
+}
 
 // Returns the size at which the grid shows every column and kGridStartRows.
 QSize BuildGrid(MainControls& controls, QWidget* parent) {
@@ -123,6 +127,7 @@ QSize BuildGrid(MainControls& controls, QWidget* parent) {
   // from cell to cell; the arrow keys move it.
   grid->setTabKeyNavigation(false);
   grid->setItemDelegate(new GridCellDelegate(grid));
+  grid->setItemDelegateForColumn(kThumbnailColumn, new ThumbnailCellDelegate(grid));
 
   // The widest texts the grid shows: each column is at least as wide as its
   // texts need at the desktop's font.
@@ -149,7 +154,9 @@ QSize BuildGrid(MainControls& controls, QWidget* parent) {
   for (int column = 0; column < kGridColumns; ++column) {
     const QString header = QString::fromLatin1(kGridHeaders[column]);
     int width = std::max(kGridWidths[column], header_metrics.horizontalAdvance(header) + 2 * padding);
-    for (const QString& text : samples[column]) width = std::max(width, metrics.horizontalAdvance(text) + padding);
+    const int before_text = column == kThumbnailColumn ? ThumbnailRoom(grid->font()) : 0;
+    for (const QString& text : samples[column])
+      width = std::max(width, before_text + metrics.horizontalAdvance(text) + padding);
     auto* header_item = new QTableWidgetItem(header);
     if (column == 0)
       header_item->setToolTip(QStringLiteral(
@@ -289,6 +296,13 @@ void BuildMenus(MainControls& c, QWidget* form) {
   file->addAction(c.open_firmware_action);
   file->addAction(c.open_image_action);
   file->addAction(c.replace_action);
+  c.show_result_action = Action(form, "ShowResultAction", QStringLiteral("S&how the result before writing"));
+  c.show_result_action->setCheckable(true);
+  c.show_result_action->setChecked(true);
+  c.show_result_action->setToolTip(QStringLiteral(
+      "Before the firmware is written, show the new picture as the TV will show it, beside the photo, with Write "
+      "and Cancel"));
+  file->addAction(c.show_result_action);
   c.recent_menu = Named(file->addMenu(QStringLiteral("Recent &firmware")), "RecentMenu");
   c.recent_menu->setEnabled(false);
   c.restore_action = Action(form, "RestoreAction", QStringLiteral("Re&store Original Firmware\u2026"));
@@ -506,6 +520,7 @@ ReplaceOptions ReadReplaceOptions(const MainControls& controls) {
   c.hmirror = on(Choice::HMirror);
   c.vmirror = on(Choice::VMirror);
   c.shape = on(Choice::ShapeFit) ? PictureShape::Fit : on(Choice::ShapeFill) ? PictureShape::Fill : PictureShape::Stretch;
+  options.show_result = controls.show_result_action->isChecked();
   return options;
 }
 

@@ -90,6 +90,9 @@ struct MainControls {
   QAction* open_firmware_action = nullptr;  // OpenFirmwareAction, with OpenFirmwareButton
   QAction* open_image_action = nullptr;     // OpenImageAction, with OpenImageButton
   QAction* replace_action = nullptr;        // ReplaceAction, with ReplaceButton
+  // ShowResultAction "Show the result before writing": checkable, on at the
+  // start; the window keeps the choice in its settings.
+  QAction* show_result_action = nullptr;
   QMenu* recent_menu = nullptr;             // RecentMenu "Recent firmware"
   QAction* restore_action = nullptr;        // RestoreAction "Restore Original Firmware…"
   QAction* quit_action = nullptr;           // QuitAction

@@ -27,6 +27,7 @@
 #include "commands/ChooseReplacement.h"
 #include "commands/CloseWorkFiles.h"
 #include "commands/OpenFirmware.h"
+#include "commands/PictureThumbnails.h"
 #include "commands/ReplacePicture.h"
 #include "commands/RestoreFirmware.h"
 #include "commands/SavePictureAsTga.h"
@@ -43,6 +44,7 @@
 #include "gui/ModalPrompter.h"
 #include "gui/PreviewWindow.h"
 #include "gui/RecentFirmware.h"
+#include "gui/ThumbnailCell.h"
 
 namespace mirvane::qt {
 namespace {
@@ -52,6 +54,8 @@ constexpr const char* kStopQuestion =
     "A command is still running. Stop it and close the window? The firmware file stays as it was.";
 const QString kSplitterKey = QStringLiteral("Window/Splitter");
 const QString kShapeKey = QStringLiteral("Replace/Shape");
+const QString kShowResultKey = QStringLiteral("Replace/ShowResult");
+const QString kPlaceholderTip = QStringLiteral("This picture could not be decoded.");
 
 // The shape choices as remembered between runs.
 constexpr std::pair<Choice, const char*> kShapeNames[] = {
@@ -126,6 +130,13 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
     });
   }
 
+  controls_.show_result_action->setChecked(settings_->value(kShowResultKey, true).toBool());
+  connect(controls_.show_result_action, &QAction::toggled, this,
+          [this](bool on) { settings_->setValue(kShowResultKey, on); });
+  thumbnails_ = std::make_unique<ThumbnailLoader>(session_.runner, session_.files, session_.work_dir);
+  connect(thumbnails_.get(), &ThumbnailLoader::Decoded, this, &MainWindow::ShowThumbnail);
+  connect(thumbnails_.get(), &ThumbnailLoader::Finished, this, &MainWindow::ThumbnailsDone);
+
   // The buttons trigger these actions.
   connect(controls_.open_firmware_action, &QAction::triggered, this, &MainWindow::OpenFirmware);
   connect(controls_.open_image_action, &QAction::triggered, this, &MainWindow::ChooseReplacement);
@@ -148,7 +159,10 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
   qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  thumbnails_.reset();  // its decoder ended before the session's work directory goes
+}
 
 void MainWindow::Run(const QString& doing, const Command& command) {
   if (busy_) return;
@@ -219,11 +233,88 @@ void MainWindow::ShowBusy(bool busy) {
     // Disabling the steps moved the focus away; it goes back where the
     // user left it, when that control can still take it.
     if (focus_before_ && focus_before_->isEnabled() && focus_before_->isVisible()) focus_before_->setFocus();
+    ShowThumbnailCancel();
+  }
+}
+
+void MainWindow::ShowThumbnailCancel() {
+  if (busy_ || !DecodingThumbnails()) return;
+  controls_.cancel->setEnabled(true);
+  controls_.cancel->setVisible(true);
+}
+
+namespace {
+
+// The list as the thumbnails show it: the file as analysed and where each
+// picture lies.
+std::string ListKey(const FirmwareState& state) {
+  std::string key = state.FirmwarePath + '\n' + std::to_string(state.Identity.device) + ':' +
+                    std::to_string(state.Identity.inode) + ':' + std::to_string(state.Identity.size) + ':' +
+                    std::to_string(state.Identity.modified_ns) + ':' + std::to_string(state.Identity.content_hash);
+  if (!state.PicturesFound) return key;
+  for (int k = 0; k < state.PictureCount && static_cast<size_t>(k) < state.Pictures.size(); ++k) {
+    const PictureRecord& p = state.Pictures[static_cast<size_t>(k)];
+    key += '\n' + std::to_string(p.StreamStart) + ':' + std::to_string(p.StreamEnd);
+  }
+  return key;
+}
+
+}  // namespace
+
+void MainWindow::StartThumbnails() {
+  const std::string key = ListKey(session_.firmware);
+  const bool same_list = key == thumbnails_of_;
+  if (same_list && (thumbnails_done_ || DecodingThumbnails())) return;
+  thumbnails_->Stop();
+  thumbnails_of_ = key;
+  thumbnails_done_ = false;
+  QTableWidget* grid = controls_.grid;
+  if (!same_list)
+    for (int row = 0; row < grid->rowCount(); ++row)
+      if (QTableWidgetItem* item = grid->item(row, kThumbnailColumn)) {
+        item->setData(kThumbnailRole, QVariant());
+        QString tip = item->toolTip();
+        tip.remove(QLatin1Char('\n') + kPlaceholderTip).remove(kPlaceholderTip);
+        item->setToolTip(tip);
+      }
+  if (!session_.firmware.PicturesFound || session_.firmware.PictureCount == 0) return;
+  thumbnails_->Start(PlanThumbnails(session_), qRound(ThumbnailHeight(grid->font()) * grid->devicePixelRatioF()));
+  ShowThumbnailCancel();
+}
+
+void MainWindow::ShowThumbnail(int generation, int number, const QImage& picture, bool decoded) {
+  if (generation != thumbnails_->generation()) return;
+  QTableWidgetItem* item = controls_.grid->item(number - 1, kThumbnailColumn);
+  if (!item) return;
+  QPixmap pixmap = QPixmap::fromImage(picture);
+  pixmap.setDevicePixelRatio(controls_.grid->devicePixelRatioF());
+  item->setData(kThumbnailRole, pixmap);
+  // The cell's own tooltip (set with its text) stays; a placeholder adds why.
+  if (!decoded && !item->toolTip().contains(kPlaceholderTip))
+    item->setToolTip(item->toolTip().isEmpty() ? kPlaceholderTip : item->toolTip() + QLatin1Char('\n') + kPlaceholderTip);
+}
+
+void MainWindow::ThumbnailsDone(int generation, bool cancelled, bool complete) {
+  if (generation != thumbnails_->generation()) return;
+  thumbnails_done_ = complete;
+  if (cancelled && !busy_) {
+    ops_->Log(Cancelled().what());
+    ops_->FlushLog();
+  }
+  if (!busy_) {
+    controls_.cancel->setVisible(false);
+    controls_.cancel->setEnabled(false);
   }
 }
 
 void MainWindow::CancelCommand() {
-  if (!busy_) return;
+  if (!busy_) {
+    if (DecodingThumbnails()) {
+      thumbnails_->RequestStop();
+      controls_.cancel->setEnabled(false);
+    }
+    return;
+  }
   ops_->RequestCancel();
   controls_.cancel->setEnabled(false);  // asked once; the command ends at its next check
 }
@@ -244,6 +335,9 @@ void MainWindow::QuitWhenIdle() {
 
 // A firmware whose analysis ran through joins the recent ones.
 void MainWindow::OpenFirmware() {
+  if (busy_) return;
+  // A new analysis: the decoding of the list it replaces ends first.
+  thumbnails_->Stop();
   Run(QStringLiteral("Opening a firmware"), [this](Session& session, Window& window) {
     const int confirmed = ops_->Confirmations();
     mirvane::OpenFirmware(session, window);
@@ -255,6 +349,7 @@ void MainWindow::OpenFirmware() {
     if (!session.firmware.PicturesFound || found == 0) return name + QStringLiteral(": no picture found");
     return name + (found == 1 ? QStringLiteral(": 1 picture found") : QStringLiteral(": %1 pictures found").arg(found));
   });
+  StartThumbnails();
 }
 
 void MainWindow::ChooseReplacement() {
@@ -322,6 +417,7 @@ void MainWindow::ReplacePicture() {
     return QStringLiteral("Replaced %1: %2 bytes %3; %4")
         .arg(SelectedName(), QLocale(QLocale::English).toString(static_cast<qlonglong>(now.DataSize)), place, kept);
   });
+  StartThumbnails();
 }
 
 void MainWindow::RestoreOriginalFirmware() {
@@ -330,6 +426,7 @@ void MainWindow::RestoreOriginalFirmware() {
       return QStringLiteral("Nothing was restored.");
     return QStringLiteral("Restored the original of %1").arg(QString::fromLocal8Bit(session.firmware.FirmwareName.c_str()));
   });
+  StartThumbnails();
 }
 
 void MainWindow::ViewPicture() {
@@ -416,12 +513,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     AskToStopAndClose();
     return;
   }
+  thumbnails_->Stop();
   CloseWorkFiles(session_);
   for (PreviewWindow* preview : findChildren<PreviewWindow*>()) preview->close();
   event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Escape stops the thumbnails' decoding as Cancel does; nothing else
+  // waits while it runs.
+  if (!busy_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      DecodingThumbnails() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    CancelCommand();
+    return true;
+  }
   if (!busy_ || !IsUserInput(event->type()) || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != this) return false;

@@ -10,6 +10,7 @@
 #include "gui/MainControls.h"
 #include "gui/Prompter.h"
 #include "gui/QtWindow.h"
+#include "gui/ThumbnailLoader.h"
 #include "commands/Session.h"
 
 namespace mirvane::qt {
@@ -25,6 +26,12 @@ namespace mirvane::qt {
 // the firmware as it was. Closing the window then asks whether to stop the
 // command and close. The enabled states stay exactly as the commands set
 // them.
+//
+// After an analysis the list's pictures are decoded in the background
+// (ThumbnailLoader) and each row shows its thumbnail as it comes, a damaged
+// picture a grey placeholder; the window stays usable meanwhile. While no
+// command runs, Cancel and Escape stop that decoding; a new analysis or the
+// close stops it too.
 //
 // A command that fails on a file shows the error, with the file, the offset
 // and the reason, in an error box; the command ends where it stood. A
@@ -59,6 +66,8 @@ class MainWindow : public QWidget {
   // Selects the grid row of picture `index` (from 0), as a click on it would.
   void SelectRow(int index);
   bool busy() const { return busy_; }
+  // Whether the thumbnails of the list are still being decoded.
+  bool DecodingThumbnails() const { return thumbnails_ && thumbnails_->Running(); }
 
   // Ends the program once no command runs: at once when idle, else the
   // running command is cancelled (an open question or dialog is closed
@@ -107,6 +116,15 @@ class MainWindow : public QWidget {
   void ShowPopup(const QPoint& at);
   // The recent firmware as the settings keep it, into the File menu.
   void FillRecentMenu();
+  // After a command that may have changed the list (an analysis, a
+  // replacement, a restore): its thumbnails decoded anew in the background,
+  // unless the list shows the same pictures of the same file as before and
+  // their decoding ran through.
+  void StartThumbnails();
+  void ShowThumbnail(int generation, int number, const QImage& picture, bool decoded);
+  void ThumbnailsDone(int generation, bool cancelled, bool complete);
+  // The Cancel button stands for the thumbnails' decoding while no command runs.
+  void ShowThumbnailCancel();
 
   Session& session_;
   std::unique_ptr<Prompter> prompter_;
@@ -119,6 +137,9 @@ class MainWindow : public QWidget {
   bool stop_question_open_ = false;
   QString status_before_;  // the last result, shown again when a command has none
   QPointer<QWidget> focus_before_;  // where the focus was when the command started
+  std::unique_ptr<ThumbnailLoader> thumbnails_;
+  std::string thumbnails_of_;    // the list the thumbnails were last started for
+  bool thumbnails_done_ = false;  // and their decoding ran through
 };
 
 }  // namespace mirvane::qt

@@ -8,6 +8,7 @@
 
 #include "gui/DesktopOpener.h"
 #include "gui/FileFilter.h"
+#include "gui/ResultDialog.h"
 
 namespace mirvane::qt {
 namespace {
@@ -114,5 +115,10 @@ void ModalPrompter::ShowMessage(const QString& text, const QString& caption, Mes
 }
 
 bool ModalPrompter::OpenWithDesktop(const QString& path) { return OpenWithDesktopProgram(path); }
+
+bool ModalPrompter::ConfirmResult(const QImage& result, const QImage& photo, const QString& summary) {
+  ResultDialog dialog(result, photo, summary, owner_);
+  return dialog.exec() == QDialog::Accepted;
+}
 
 }  // namespace mirvane::qt

@@ -22,6 +22,7 @@ class ModalPrompter : public Prompter {
   Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) override;
   void AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
                      std::function<void(bool)> answered) override;
+  bool ConfirmResult(const QImage& result, const QImage& photo, const QString& summary) override;
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   void ShowAbout(const QString& text, const QString& caption) override;
   bool OpenWithDesktop(const QString& path) override;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,10 @@ class Prompter {
   // answer once the user gives one, and the caller's work goes on meanwhile.
   virtual void AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
                              std::function<void(bool)> answered) = 0;
+  // The result of a replacement before it is written (ResultDialog): the
+  // new picture at the TV's shape, the photo (null for none), the summary
+  // line; true for Write, false for Cancel, Escape or the close button.
+  virtual bool ConfirmResult(const QImage& result, const QImage& photo, const QString& summary) = 0;
   // An OK button.
   virtual void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) = 0;
   // The About box: `text` (plain lines; a web address in it opens in the

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "gui/LogView.h"
 #include "platform/StopSignals.h"
 #include "gui/PreviewWindow.h"
+#include "gui/ShownPicture.h"
 
 namespace mirvane::qt {
 namespace {
@@ -217,6 +219,17 @@ Answer QtWindow::AskOrCancel(Question question) {
 void QtWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   FlushLog();  // the user sees the log up to this point
   prompter_.ShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon);
+}
+
+bool QtWindow::ConfirmResult(const ResultToConfirm& result) {
+  FlushLog();  // the user sees the log up to this point
+  QImage photo;
+  if (!result.photo_path.empty()) {
+    QImageReader reader(FromLocal(result.photo_path));
+    reader.setAutoTransform(true);
+    photo = reader.read();
+  }
+  return prompter_.ConfirmResult(ShownPicture(result.picture), photo, QString::fromStdString(result.summary));
 }
 
 void QtWindow::ShowPreview(const PreviewPicture& picture) {

@@ -64,6 +64,8 @@ class QtWindow : public Window {
   bool Ask(Question question, const std::string& detail) override;
   Answer AskOrCancel(Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  // The photo is read as the desktop shows it (its orientation tag applied).
+  bool ConfirmResult(const ResultToConfirm& result) override;
   void ShowPreview(const PreviewPicture& picture) override;
   void OpenWithDesktop(const std::string& path) override;
 

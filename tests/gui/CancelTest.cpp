@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "gui/ElidedPanel.h"
 #include "gui/TestWindow.h"
+#include "gui/ThumbnailCell.h"
 #include "support/ProcessEnded.h"
 #include "support/SyntheticStreams.h"
 
@@ -83,6 +84,59 @@ class CancelTest : public QObject {
   }
 
   void init() { std::filesystem::remove(pid_file); }
+
+  // The thumbnails' decoder never ends here: Cancel, Escape, a new analysis
+  // and the close each end it (its process is gone); the window stays usable
+  // meanwhile, and a stopped decoding leaves the rows without a thumbnail.
+  void thumbnailDecodingStops_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << QStringLiteral("cancel");
+    QTest::newRow("Escape") << QStringLiteral("escape");
+    QTest::newRow("new analysis") << QStringLiteral("analysis");
+    QTest::newRow("close") << QStringLiteral("close");
+  }
+  void thumbnailDecodingStops() {
+    QFETCH(QString, how);
+    mirvane::test::TempDir slow;
+    const std::string decoder_pid = files.File("decoder.pid");
+    std::filesystem::remove(decoder_pid);
+    const std::string script = "#!/bin/sh\necho $$ > " + decoder_pid + "\nexec sleep 100\n";
+    for (const char* name : {"mpeg2decode", "mpeg4decode"}) {
+      slow.Write(name, std::vector<uint8_t>(script.begin(), script.end()));
+      std::filesystem::permissions(slow.File(name), std::filesystem::perms::owner_all);
+    }
+    TestWindow t(QString(), slow.path());
+    t.StartAnalysis(TwoPictureFirmware(files, "slow.bin"));
+    QVERIFY(!t.window->busy());
+    QVERIFY(t.window->DecodingThumbnails());
+    auto* cancel = t.window->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    QTRY_VERIFY(cancel->isVisible() && cancel->isEnabled());
+    QTRY_VERIFY(std::filesystem::exists(decoder_pid) && std::filesystem::file_size(decoder_pid) > 0);
+    int pid = 0;
+    std::ifstream(decoder_pid) >> pid;
+    QVERIFY(pid > 0);
+    QVERIFY(t.Control("OpenImageButton")->isEnabled());  // the window is usable meanwhile
+
+    if (how == QLatin1String("cancel")) QTest::mouseClick(cancel, Qt::LeftButton);
+    if (how == QLatin1String("escape")) QTest::keyClick(t.Grid(), Qt::Key_Escape);
+    if (how == QLatin1String("analysis")) t.StartAnalysis(TwoPictureFirmware(files, "other.bin"));
+    if (how == QLatin1String("close")) QVERIFY(t.window->close());
+    QVERIFY(ProcessEnded(pid));
+    if (how == QLatin1String("close")) {
+      QVERIFY(!t.window->DecodingThumbnails());
+      return;
+    }
+    if (how == QLatin1String("analysis")) {
+      QVERIFY(t.window->DecodingThumbnails());  // the new list's own decoding
+      return;
+    }
+    QTRY_VERIFY(!t.window->DecodingThumbnails());
+    QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
+    QVERIFY(!cancel->isVisible());
+    for (int row = 0; row < t.Grid()->rowCount(); ++row)
+      QVERIFY(t.Grid()->item(row, 1)->data(mirvane::qt::kThumbnailRole).isNull());
+    QCOMPARE(WorkFiles(t), QStringList());
+  }
 
   // Cancel (the button or Escape) during the analysis of a hostile file: it
   // stops at once, and the grid no longer shows the firmware opened before.

@@ -28,6 +28,8 @@
 #include "gui/ElidedPanel.h"
 #include "gui/LogView.h"
 #include "gui/ModalPrompter.h"
+#include "gui/ResultDialog.h"
+#include "gui/ThumbnailCell.h"
 #include "gui/TestWindow.h"
 
 using mirvane::MessageIcon;
@@ -61,6 +63,8 @@ QString Caption(QWidget* widget) {
 
 class MainWindowTest : public QObject {
   Q_OBJECT
+
+  mirvane::test::TempDir files;
 
  private slots:
   // A desktop with a larger font: MIRVANE_TEST_FONT_SCALE scales the
@@ -331,7 +335,8 @@ class MainWindowTest : public QObject {
       return actions;
     };
     QCOMPARE(items(0), (QList<QAction*>{c.open_firmware_action, c.open_image_action, c.replace_action,
-                                        c.recent_menu->menuAction(), c.restore_action, c.quit_action}));
+                                        c.show_result_action, c.recent_menu->menuAction(), c.restore_action,
+                                        c.quit_action}));
     QCOMPARE(items(1), (QList<QAction*>{c.view_item, c.save_video_item, c.save_picture_item, c.open_player_item}));
     QCOMPARE(items(2), (QList<QAction*>{c.help_action, c.about_action}));
     QCOMPARE(c.open_firmware_action->shortcut(), QKeySequence(QKeySequence::Open));
@@ -420,6 +425,77 @@ class MainWindowTest : public QObject {
   // The real dialogs: each file dialog is titled by what it does, and the
   // About box shows the program's icon and a link to its home. Each is read
   // and closed as soon as it is up.
+  // After the analysis every row shows its picture's thumbnail at the TV's
+  // shape (4:3 here), inside its row and before its text, which keeps its
+  // column and fits beside it; the grid is drawn with it.
+  void thumbnailsSitInsideTheirRowsBesideTheirTexts() {
+    TestWindow t;
+    t.Analyse(mirvane::qt::test::TwoPictureFirmware(files, "thumbs.bin"));
+    QTableWidget* grid = t.Grid();
+    QCOMPARE(grid->rowCount(), 2);
+    const int height = mirvane::qt::ThumbnailHeight(grid->font());
+    const QFontMetrics metrics(grid->font());
+    QVERIFY(grid->columnWidth(mirvane::qt::kThumbnailColumn) >=
+            mirvane::qt::ThumbnailRoom(grid->font()) +
+                metrics.horizontalAdvance(QStringLiteral("MPEG2 Video  720x 576, 29.97 fps")));
+    for (int row = 0; row < 2; ++row) {
+      const QPixmap thumbnail = grid->item(row, mirvane::qt::kThumbnailColumn)->data(mirvane::qt::kThumbnailRole).value<QPixmap>();
+      QVERIFY2(!thumbnail.isNull(), qPrintable(QString::number(row)));
+      const QSize shown = thumbnail.deviceIndependentSize().toSize();
+      QCOMPARE(shown.height(), height);
+      QVERIFY2(std::abs(shown.width() * 3 - height * 4) <= 3, qPrintable(QString::number(shown.width())));
+      QVERIFY(grid->rowHeight(row) >= height + 2);
+      QVERIFY(thumbnail.devicePixelRatio() == grid->devicePixelRatioF());
+    }
+    QCOMPARE(t.Cell(0, 1), QStringLiteral("MPEG2 Video  176x 144, 25.00 fps"));
+    // Drawn: the thumbnail's place in the grid holds the picture's colours,
+    // not the cell's plain background.
+    t.window->resize(t.window->sizeHint());
+    QCoreApplication::processEvents();
+    const QRect cell = grid->visualRect(grid->model()->index(1, mirvane::qt::kThumbnailColumn));
+    const QImage drawn = grid->viewport()->grab(cell).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width() / 3; ++x) colours.insert(drawn.pixel(x, y));
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+  }
+
+  // The result before writing, in the real dialog: Write writes; Escape and
+  // the close button are Cancel. The pictures fit on the screen.
+  void resultDialogWritesOnlyOnWrite() {
+    TestWindow t;
+    mirvane::qt::ModalPrompter real(t.window.get());
+    QImage result(768, 576, QImage::Format_RGB32);
+    result.fill(Qt::darkBlue);
+    QImage photo(1600, 900, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    const QString summary = QStringLiteral("16,147 of 18,000 bytes of the room; in place");
+    enum class Act { Write, Escape, Close };
+    for (Act act : {Act::Write, Act::Escape, Act::Close}) {
+      bool seen = false;
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<mirvane::qt::ResultDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("ResultSummary"))->text(), summary);
+        auto* shown = dialog->findChild<QLabel*>(QStringLiteral("ResultPicture"));
+        auto* beside = dialog->findChild<QLabel*>(QStringLiteral("PhotoPicture"));
+        QVERIFY(shown && beside);
+        QCOMPARE(shown->height(), beside->height());
+        QVERIFY(std::abs(shown->width() * 3 - shown->height() * 4) <= 3);   // 4:3 as the TV shows it
+        QVERIFY(std::abs(beside->width() * 9 - beside->height() * 16) <= 9);  // the photo's own shape
+        QVERIFY(dialog->frameGeometry().height() <= dialog->screen()->availableGeometry().height());
+        QVERIFY(dialog->write_button()->isDefault());
+        if (act == Act::Write) QTest::mouseClick(dialog->write_button(), Qt::LeftButton);
+        else if (act == Act::Escape) QTest::keyClick(dialog, Qt::Key_Escape);
+        else dialog->close();
+      });
+      const bool written = real.ConfirmResult(result, photo, summary);
+      QVERIFY(seen);
+      QCOMPARE(written, act == Act::Write);
+    }
+  }
+
   void realDialogsCarryTheirTitlesAndTheAboutBoxItsIcon() {
     TestWindow t;
     mirvane::qt::ModalPrompter real(t.window.get());

@@ -1,6 +1,7 @@
 // The documentation's pictures as the program takes them: `mirvane
-// --screenshot DIR FIRMWARE` on the demo firmware writes the main window and
-// a preview of each picture kind, and leaves the user's settings alone.
+// --screenshot DIR FIRMWARE` on the demo firmware writes the main window, a
+// preview of each picture kind and a replacement's result before writing,
+// and leaves the user's settings and the firmware alone.
 
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include "platform/FileIo.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -29,6 +31,7 @@ class ScreenshotTest : public QObject {
  private slots:
   void takesTheWindowAndAPreviewOfEachKind() {
     mirvane::test::TempDir out, config;
+    const std::vector<uint8_t> demo_before = mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -51,6 +54,13 @@ class ScreenshotTest : public QObject {
       QCOMPARE(preview.size(), QSize(768, 576));  // the demo's 4:3 PAL pictures, at their shape on the TV
       QVERIFY2(Colours(preview) > 50, name);
     }
+    // The replacement shown before writing: the picture at the TV's shape
+    // beside the photo; the demo firmware is never written.
+    const QImage result(QString::fromStdString(out.File("result-preview.png")));
+    QVERIFY(!result.isNull());
+    QVERIFY(result.width() > result.height());
+    QVERIFY(Colours(result) > 50);
+    QCOMPARE(mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin"), demo_before);
     QVERIFY(QDir(QString::fromStdString(config.path())).isEmpty());
   }
 };

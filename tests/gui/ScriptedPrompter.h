@@ -38,6 +38,15 @@ class ScriptedPrompter : public Prompter {
   std::vector<QString> question_texts;
   std::vector<bool> question_defaults;  // true: Yes is the default button
   std::vector<Message> messages;
+  // The results shown before writing, and what they are answered: Write
+  // unless cancel_result (the window shows them unless its setting is off).
+  struct Result {
+    QImage picture;
+    QImage photo;
+    QString summary;
+  };
+  std::vector<Result> results;
+  bool cancel_result = false;
   std::vector<QString> opened;     // handed to the desktop
   bool desktop_has_player = true;  // what handing a file to the desktop answers
   int abouts = 0;                  // About boxes shown (also in `messages`)
@@ -54,6 +63,10 @@ class ScriptedPrompter : public Prompter {
   mirvane::Answer AskYesNoCancel(const QString& text, const QString& caption, bool default_yes) override;
   void AskYesNoLater(const QString& text, const QString& caption, bool default_yes,
                      std::function<void(bool)> answered) override;
+  bool ConfirmResult(const QImage& result, const QImage& photo, const QString& summary) override {
+    results.push_back({result, photo, summary});
+    return !cancel_result;
+  }
   void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
   void ShowAbout(const QString& text, const QString& caption) override;
   bool OpenWithDesktop(const QString& path) override {

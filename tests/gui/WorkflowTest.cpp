@@ -25,6 +25,7 @@
 #include "gui/MainControls.h"
 #include "gui/PreviewWindow.h"
 #include "gui/TestWindow.h"
+#include "gui/ThumbnailCell.h"
 #include "support/FirmwareComposer.h"
 #include "support/SyntheticStreams.h"
 
@@ -184,6 +185,109 @@ class WorkflowTest : public QObject {
     TestWindow t(settings);
     QVERIFY(static_cast<QAbstractButton*>(t.Control("ShapeFillButton"))->isChecked());
     QCOMPARE(ReadReplaceOptions(t.window->controls()).conversion.shape, PictureShape::Fill);
+  }
+
+  // A replacement shows its result before writing: Cancel there leaves the
+  // firmware byte for byte as it was; Write writes it, and the list's
+  // thumbnail follows.
+  void replacementCancelledAtTheResultWritesNothing_data() {
+    QTest::addColumn<bool>("move");
+    QTest::newRow("in place") << false;
+    QTest::newRow("moved") << true;
+  }
+  void replacementCancelledAtTheResultWritesNothing() {
+    QFETCH(bool, move);
+    TestWindow t;
+    const std::string path = files.Write(move ? "moved.bin" : "inplace.bin",
+                                         mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin"));
+    const std::vector<uint8_t> before = mirvane::ReadWholeFile(path);
+    t.Analyse(QString::fromStdString(path));
+    const QImage thumbnail_before =
+        t.Grid()->item(0, mirvane::qt::kThumbnailColumn)->data(mirvane::qt::kThumbnailRole).value<QPixmap>().toImage();
+    QVERIFY(!thumbnail_before.isNull());
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("photo_640x480.jpg"));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    t.prompter->yes_to[QStringLiteral("Move picture?")] = move;
+    t.prompter->cancel_result = true;
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+
+    QCOMPARE(mirvane::ReadWholeFile(path), before);
+    QVERIFY(!FileExists(path + ".orig"));
+    QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
+    QVERIFY(!t.Log().contains(QStringLiteral("Replacing the picture...")));
+    QVERIFY(t.prompter->messages.empty());
+    QCOMPARE(t.window->controls().status_text->text(), QStringLiteral("Cancelled."));
+    QCOMPARE(t.prompter->results.size(), size_t{1});
+    const auto& shown = t.prompter->results.front();
+    QCOMPARE(shown.picture.size(), QSize(768, 576));  // the PAL 4:3 picture as the TV shows it
+    QCOMPARE(shown.photo.size(), QSize(640, 480));
+    QVERIFY2(shown.summary.endsWith(move ? QStringLiteral(" bytes of the room; moved into unoccupied flash")
+                                         : QStringLiteral(" bytes of the room; in place")),
+             qPrintable(shown.summary));
+    QVERIFY(!t.window->busy());
+
+    t.prompter->cancel_result = false;
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    QCOMPARE(t.prompter->results.size(), size_t{2});
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
+    QVERIFY(mirvane::ReadWholeFile(path) != before);
+    QVERIFY(t.WaitForThumbnails());
+    const QImage thumbnail_after = t.Grid()
+                                       ->item(t.session.selected, mirvane::qt::kThumbnailColumn)
+                                       ->data(mirvane::qt::kThumbnailRole)
+                                       .value<QPixmap>()
+                                       .toImage();
+    QVERIFY(!thumbnail_after.isNull());
+    QVERIFY(thumbnail_after != thumbnail_before);
+  }
+
+  // "Show the result before writing" is on at first, kept between runs, and
+  // off writes without showing anything.
+  void resultSettingOutlivesARestart() {
+    mirvane::test::TempDir home;
+    const QString settings = QString::fromStdString(home.File("settings.ini"));
+    {
+      TestWindow run(settings);
+      QVERIFY(run.window->controls().show_result_action->isChecked());
+      QVERIFY(ReadReplaceOptions(run.window->controls()).show_result);
+      run.window->controls().show_result_action->trigger();
+      QVERIFY(!ReadReplaceOptions(run.window->controls()).show_result);
+      QVERIFY(run.window->close());
+    }
+    TestWindow t(settings);
+    QVERIFY(!t.window->controls().show_result_action->isChecked());
+    const std::string path = files.Write("off.bin", mirvane::ReadWholeFile(MIRVANE_BUILD_DIR "/demo/demo.bin"));
+    t.Analyse(QString::fromStdString(path));
+    t.prompter->answers[Dialog::OpenImage].push_back(TestData("pal_720x576.m2v"));
+    QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);
+    QTest::mouseClick(t.Control("ReplaceButton"), Qt::LeftButton);
+    QVERIFY(t.prompter->results.empty());
+    QCOMPARE(t.prompter->messages.size(), size_t{1});
+    QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
+  }
+
+  // A picture the decoder cannot show gets a plain grey placeholder and says
+  // so in its tooltip; the others their pictures; the texts stay.
+  void damagedPictureGetsAPlaceholder() {
+    TestWindow t;
+    t.Analyse(mirvane::qt::test::DamagedPictureFirmware(files, "damaged.bin"));
+    QCOMPARE(t.Grid()->rowCount(), 2);
+    QCOMPARE(t.Cell(1, 1), QStringLiteral("MPEG2 Video  720x 576, 25.00 fps"));
+    const auto colours = [&](int row) {
+      const QImage image =
+          t.Grid()->item(row, mirvane::qt::kThumbnailColumn)->data(mirvane::qt::kThumbnailRole).value<QPixmap>().toImage();
+      QSet<QRgb> seen;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+      return seen.size();
+    };
+    QVERIFY(colours(0) > 20);
+    QCOMPARE(colours(1), 1);
+    QCOMPARE(t.Grid()->item(1, mirvane::qt::kThumbnailColumn)->toolTip(),
+             QStringLiteral("This picture could not be decoded."));
+    QVERIFY(t.Grid()->item(0, mirvane::qt::kThumbnailColumn)->toolTip().isEmpty());
+    QVERIFY(t.prompter->messages.empty());
   }
 
   void popupOffersEveryItemForBothKinds_data() {
@@ -675,6 +779,8 @@ class WorkflowTest : public QObject {
   void saveRightAfterAReplacementReadsTheNewStream() {
     TestWindow t;
     t.Analyse(TwoPictureFirmware(files, "after.bin"));
+    // A synthetic stream no decoder can show: written without its preview.
+    t.window->controls().show_result_action->setChecked(false);
     const mirvane::test::Bytes stream = mirvane::test::SyntheticMpeg2Picture(176, 144, 0x23, 3000);
     t.prompter->answers[Dialog::OpenImage].push_back(QString::fromStdString(files.Write("new.m2v", stream)));
     QTest::mouseClick(t.Control("OpenImageButton"), Qt::LeftButton);

@@ -46,6 +46,8 @@ class RecordingWindow : public Window {
   // Filter and default name of the latest dialog of each kind.
   std::map<Dialog, std::pair<std::string, std::string>> dialogs_shown;
   std::vector<PreviewPicture> previews;    // in the order they were shown
+  std::vector<ResultToConfirm> results;    // results shown before writing, in order
+  bool write_result = false;               // what ConfirmResult answers: Cancel unless set
   std::vector<std::string> opened_files;   // handed to the desktop
   // When the user asks to cancel, as a click on Cancel while the work runs
   // would: never unless set.
@@ -85,6 +87,10 @@ class RecordingWindow : public Window {
     messages.push_back({text, caption, icon});
   }
   void ShowPreview(const PreviewPicture& picture) override { previews.push_back(picture); }
+  bool ConfirmResult(const ResultToConfirm& result) override {
+    results.push_back(result);
+    return write_result;
+  }
   void OpenWithDesktop(const std::string& path) override { opened_files.push_back(path); }
 
  private:
