@@ -88,6 +88,7 @@ void FindUnoccupiedSpace(FirmwareState& state, Listener& listener, const Firmwar
     state.FreeSpaceSize = 0;
     state.FreeSpaceAddr = 0;
   } else {
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     listener.Log("Unoccupied space found at 0x" + Hex8(state.FreeSpaceAddr) + ", " +
                      KiloBytes(state.FreeSpaceSize) + "kB");
   }

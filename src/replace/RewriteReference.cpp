@@ -37,6 +37,7 @@ void RewriteMpeg2Moved(WriteTarget& target, const PictureRecord& picture, uint32
 void RewriteMpeg4(WriteTarget& target, Placement placement, const PictureRecord& picture,
                   const StreamWritten& written, int32_t flash_segment_base, FreeSpace& free_space,
                   std::vector<std::string>& log) {
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   log.push_back("Recreating Structure, pointed to the picture...");
   if (picture.SizeRecordFound) {
     const uint32_t n = written.Length + 8 + written.Length % 2;
@@ -48,6 +49,7 @@ void RewriteMpeg4(WriteTarget& target, Placement placement, const PictureRecord&
   if (placement == Placement::Moved) {
     pointer = PlainPointer(free_space.Addr, flash_segment_base);
     Advance(free_space, NextParagraphAfter(written.ChunkEnd));
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     log.push_back("New FreeSpaceAddr= " + Hex8(free_space.Addr));
   }
   target.Seek(picture.RefRecordAddr);
