@@ -9,7 +9,6 @@ namespace {
 
 void SaveStream(Session& session, Window& window, const std::string& output, const std::vector<uint8_t>& stream) {
   WriteOutputFile(session.files, output, session.firmware.FirmwarePath, stream);
-  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   window.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
 }
 
