@@ -5,9 +5,11 @@
 namespace mirvane {
 
 // What closing the main window removes: the byte-order-normalised copy of the
-// firmware and the MPEG-4 stream left for the desktop's player. The other work
-// files are removed by the commands that make them, and the work directory
-// itself goes when the program exits.
+// firmware (the analysis writes it and every replacement commits to it; no
+// command removes it) and the MPEG-4 decoder's input, should a command have
+// left it. The commands remove their other work files themselves
+// (RemovedAtEnd); the streams handed to the desktop's player ($play.m2v,
+// $play.m4v) stay until the work directory goes, when the program exits.
 void CloseWorkFiles(const Session& session);
 
 // What a cancelled command leaves in the work directory: the conversion's and

@@ -5,15 +5,17 @@ namespace mirvane {
 QuestionText TextOf(Question question) {
   switch (question) {
     case Question::MoveIntoFreeSpace:
+      // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
       return {"This image can be moved into unoccupied place in the flash.\rThis can improve picture quality. Do "
               "You want to proceed?",
               "Move picture?"};
     case Question::ReplaceWithLongerStream:
+      // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
       return {"This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?",
               "Confirmation"};
     case Question::ReplaceWithOtherFormat:
-      return {"This videostream size or frame rate differs from the original!\rThe player may show it wrongly or "
-              "not at all. Do You want to proceed?",
+      return {"This video stream's size or frame rate differs from the original!\rThe player may show it wrongly or "
+              "not at all. Do you want to proceed?",
               "Confirmation"};
     case Question::WriteUnfoundPicture:
       return {"The analysis would not find the new picture where it would be written.\rThe player may not find it "

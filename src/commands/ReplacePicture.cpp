@@ -59,9 +59,11 @@ std::optional<NewStream> ConvertSource(Session& session, Window& window, const P
     case ConversionResult::Outcome::Converted:
       return result.stream;
     case ConversionResult::Outcome::NoOutput:
+      // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
       window.ShowMessage("Error with target file creation!", "Error!", MessageIcon::Error);
       break;
     case ConversionResult::Outcome::NoFit:
+      // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
       window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
       break;
     case ConversionResult::Outcome::Stopped:
@@ -89,7 +91,7 @@ std::optional<NewStream> CheckSource(const Session& session, Window& window, con
   // A stream of another size or frame rate is a valid stream, but the player
   // may not show it: only the user can tell.
   if (!MatchesPicture(*check.facts, picture)) {
-    window.Log("This videostream is " + DescribeFormat(*check.facts) + "; the original picture is " +
+    window.Log("This video stream is " + DescribeFormat(*check.facts) + "; the original picture is " +
                DescribePicture(picture) + ".");
     if (!window.Ask(Question::ReplaceWithOtherFormat)) return std::nullopt;
   }
@@ -172,6 +174,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
   if (!source) return ReplaceOutcome::NoResult;
   // A converted picture was aimed at the room and always fits it.
   if (source->Length > room) {
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     window.Log("This video larger then free space in the flash...");
     const std::optional<std::string> in_the_way = InTheWay(session, placement, room, source->Length, window);
     if (!in_the_way) return ReplaceOutcome::NoResult;
@@ -179,6 +182,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
       window.Log("Nothing was written.");
       return ReplaceOutcome::NoResult;
     }
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     window.Log("Continue to replace on you own risk!");
   }
 
@@ -240,6 +244,7 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
     window.ShowMessage(told, "Warning!", MessageIcon::Error);
     return ReplaceOutcome::WrittenUnfound;
   }
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   window.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.lines.at(0) + "\r" +
                          where.lines.at(1) + (done.backup.empty() ? "" : "\r" + done.backup + "."),
                      "Completed!", MessageIcon::Information);

@@ -7,6 +7,7 @@
 
 namespace mirvane {
 
+// Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
 inline constexpr const char* kTgaFilter = "Targa Graph Image file (.tga)|*.tga";
 inline constexpr const char* kTgaSaveError = "Error with saving TGA image!";
 

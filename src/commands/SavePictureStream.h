@@ -18,7 +18,8 @@ bool SavePictureStream(Session& session, Window& window);
 
 // Writes the selected picture's extracted stream to `output` (a temporary
 // file beside it, renamed over it: never cut short, never through a link),
-// then logs "Original videostream #n saved.". The firmware must still be the
+// then logs "Original videostream #n saved." (a fixed text, kept as it is: see
+// "Texts kept as they are" in docs/architecture.md). The firmware must still be the
 // file analysed, and `output` must not be a directory, the firmware file or
 // one of its backups (CheckOutputFile): IoError otherwise, nothing written.
 void WritePictureStream(Session& session, Window& window, const std::string& output);

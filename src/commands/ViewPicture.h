@@ -5,6 +5,7 @@
 
 namespace mirvane {
 
+// Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
 inline constexpr const char* kTgaLoadError = "Error with loading TGA image!";
 
 // "View" (and a double click on the grid) on the selected picture, of either

@@ -33,9 +33,11 @@ StreamCheck CheckCustomStream(const std::string& path, StreamKind kind) {
     throw IoError(path, std::nullopt, "too large for a picture stream");
 
   std::optional<size_t> start = FindStartCode(bytes, 0xB3, 0xB6);
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   if (!start) return Refused("The file do not contain any video!");
   if (kind != StreamKind::Mpeg2) {
     start = FindStartCode(bytes, 0x00, 0x00);
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     if (!start) return Refused("Can not find VOL_start_code!");
   }
   // The start codes above are met by streams of either kind (an MPEG-2

@@ -224,6 +224,7 @@ ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& r
   for (const char* name : {work_file::kJpgResBmp, work_file::kJpgResJpg, work_file::kTmpYuv})
     files.Remove(JoinPath(request.work_dir, name));
   if (fit.outcome == FitResult::Outcome::RanOut) {
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     listener.Log("Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
     return {ConversionResult::Outcome::NoFit, {}, {}};
   }

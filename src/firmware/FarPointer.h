@@ -33,4 +33,19 @@ inline bool InRegion(uint32_t x, const FirmwareState& state) {
   return begin <= x && x <= begin + state.RegionLength;
 }
 
+// The flash offset a stored pointer names (the value read little-endian:
+// bytes 0-1 the offset, 2-3 the segment). A pointer whose segment is the
+// region's, in a firmware that has a region, is in the region form:
+// RegionPage * 256 + offset. Any other is in the flash form:
+// (segment - FlashSegmentBase) * 256 + offset, the segments taken modulo
+// 65,536. Inverts PlainPointer and RegionPointer, and FlashPointer wherever
+// its offset part stays within 16 bits.
+inline uint32_t DecodeFarPointer(uint32_t pointer, const FirmwareState& state) {
+  const uint32_t offset = pointer & 0xFFFFu;
+  const uint32_t segment = pointer >> 16;
+  if (state.RegionLength > 0 && segment == state.RegionSegment) return state.RegionPage * 256u + offset;
+  const uint32_t pages = (segment - static_cast<uint32_t>(state.FlashSegmentBase)) & 0xFFFFu;
+  return pages * 256u + offset;
+}
+
 }  // namespace mirvane

@@ -10,8 +10,10 @@ namespace mirvane {
 
 // What the analysis found in the opened firmware: the file, its byte order,
 // the unoccupied area, the firmware's addressing values and the pictures.
-// The analysis is the only writer; a replacement changes only FreeSpaceAddr
-// and FreeSpaceSize, and Identity to that of the file it committed.
+// The analysis is the only writer. A replacement changes nothing here: it
+// works out where the unoccupied area goes on (ReplacementDone::free_space)
+// and, once committed, the firmware is analysed again
+// (FollowReplacedPicture), which replaces the whole state.
 struct FirmwareState {
   std::string FirmwarePath;
   std::string FirmwareName;

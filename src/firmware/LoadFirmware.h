@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "firmware/AnalysisListener.h"
+#include "firmware/ByteOrder.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FirmwareState.h"
 #include "platform/Files.h"
@@ -14,11 +15,9 @@ namespace mirvane {
 // the firmware's records is a 32-bit number, signed where sizes are kept.
 inline constexpr int64_t kLargestFirmware = int64_t{1} << 31;
 
-// Reads the chosen firmware file into memory and normalises its byte order.
-// A file that begins A1 FA or BE 00 is a byte-swapped dump: every 16-bit word
-// is exchanged, the normalised copy is written as "$tmp.bin" in `work_dir`
-// (the write-back works on it) and ByteSwapped is set. The chosen file is only
-// read. Sets FirmwarePath, FirmwareName (reported to the listener), FirstWord
+// Reads the chosen firmware file into memory and normalises its byte order
+// (NormaliseByteOrder: a byte-swapped dump's normalised copy is written as
+// "$tmp.bin" in `work_dir`). The chosen file is only read. Sets FirmwarePath, FirmwareName (reported to the listener), FirstWord
 // and clears PicturesFound; Identity is the file's as it was read. Only a
 // regular file smaller than kLargestFirmware is read; anything else is an
 // IoError before a byte is read. Errors name the chosen file; the returned image
@@ -27,8 +26,5 @@ inline constexpr int64_t kLargestFirmware = int64_t{1} << 31;
 // check before writing needs it, and hashing a mapped file is a pass of its own.
 FirmwareImage LoadFirmware(FirmwareState& state, AnalysisListener& listener, Files& files, const std::string& path,
                            const std::string& work_dir, bool hash_content = true);
-
-// Exchanges the two bytes of every 16-bit word; an odd last byte is kept as is.
-void SwapBytePairs(std::vector<uint8_t>& bytes);
 
 }  // namespace mirvane

@@ -65,6 +65,7 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
 
   std::optional<int64_t> end = scan.end_codes.Find(t + 8);
   if (!end) {
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     scan.listener.Log("Found endless videostream, skipping...");
     pos = t + 4;
     return Discovery::Skipped;
@@ -107,6 +108,7 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
     const int64_t e = r.AreaEnd - r.StreamEnd;
     const int64_t last_block_data = r.DataSize - (length / period) * r.BlockSize;
     r.SpareSize = static_cast<int32_t>(e - ((e + last_block_data) / period) * r.GapSize - 2);
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     listener.Log(r.SpareSize == 0 ? std::string("No spare space found :(")
                                       : "Spare space  0x" + Hex4(static_cast<uint32_t>(r.SpareSize)) +
                                             " (" + std::to_string(r.SpareSize) + " bytes) found.");

@@ -4,14 +4,13 @@
 
 #include "firmware/ByteSearch.h"
 #include "firmware/FarPointer.h"
+#include "firmware/Mpeg4Chunk.h"
 #include "firmware/NumberFormat.h"
 #include "firmware/PictureReport.h"
+#include "firmware/SizeRecord.h"
 
 namespace mirvane {
 namespace {
-
-constexpr uint8_t kNaturalTag[4] = {0x30, 0x30, 0x64, 0x63};  // "00dc"
-constexpr uint8_t kSwappedTag[4] = {0x30, 0x30, 0x63, 0x64};  // "00cd"
 
 // Fills the header buffer in byte pairs from `from` (pairs exchanged for a
 // swapped chunk) until the buffer bytes t-2..t+1 hold the video object plane
@@ -96,8 +95,8 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   const FirmwareImage& image = scan.image;
   FirmwareState& state = scan.state;
   const uint8_t* window = image.data() + p;
-  const bool natural = std::equal(kNaturalTag, kNaturalTag + 4, window);
-  const bool swapped = std::equal(kSwappedTag, kSwappedTag + 4, window);
+  const bool natural = std::equal(kNaturalChunkTag.begin(), kNaturalChunkTag.end(), window);
+  const bool swapped = std::equal(kSwappedChunkTag.begin(), kSwappedChunkTag.end(), window);
   if (!natural && !swapped) return Discovery::NotAPicture;
   // Chunks of 16 MiB or more are not pictures.
   if (image.U8(swapped ? p + 6 : p + 7) != 0) return Discovery::NotAPicture;
@@ -105,8 +104,8 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   PictureRecord& r = scan.Entry();
   r.ChunkSwapped = swapped;
   r.StreamStart = static_cast<uint32_t>(p);
-  const uint32_t s0 = image.U8(p + 4), s1 = image.U8(p + 5), s2 = image.U8(p + 6), s3 = image.U8(p + 7);
-  const uint32_t size = swapped ? (s1 | s0 << 8 | s3 << 16 | s2 << 24) : (s0 | s1 << 8 | s2 << 16 | s3 << 24);
+  image.Need(p + 4, 4);
+  const uint32_t size = DecodeChunkLength(image.data() + p + 4, swapped);
   r.StreamEnd = r.StreamStart + 8 + size;
   if (r.StreamEnd % 2 != 0) ++r.StreamEnd;
 
@@ -128,7 +127,7 @@ Discovery DiscoverMpeg4Picture(PictureScan& scan, int64_t p, int64_t& pos) {
   // StreamEnd up to FreeSpaceAddr, at least the one at StreamEnd.
   const uint32_t pointer = PlainPointer(r.StreamStart, state.FlashSegmentBase);
   const uint32_t length = r.StreamEnd - r.StreamStart;
-  const uint32_t size_pattern = ((length / 2048u + 1u) & 0xFFFFFFu) | (length % 256u) << 24;
+  const uint32_t size_pattern = SizeRecordWord(length);
   const int64_t first = r.StreamEnd;
   const int64_t last = std::max<int64_t>(first, state.FreeSpaceAddr);
   image.Need(first, 4);

@@ -83,6 +83,7 @@ void ReportTableFull(PictureScan& scan) {
 }
 
 void SearchPictures(FirmwareState& state, AnalysisListener& listener, const FirmwareImage& image) {
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   listener.Log("Search of original pictures...");
   listener.SearchStarted();
   state.PictureCount = 0;

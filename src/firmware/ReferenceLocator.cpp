@@ -5,6 +5,7 @@
 
 #include "firmware/ByteSearch.h"
 #include "firmware/FarPointer.h"
+#include "firmware/ReferenceRecord.h"
 
 namespace mirvane {
 
@@ -86,8 +87,6 @@ uint32_t RecordTarget(const FirmwareState& state, uint32_t f, uint32_t page) {
   return InRegion(f, state) ? RegionPointer(f, state) : FlashPointer(f, page, state.FlashSegmentBase);
 }
 
-uint16_t SectorCount(uint32_t start, uint32_t end) { return static_cast<uint16_t>((end - start) / 2048u + 1u); }
-
 // The table searches of LocateReference, all in one pass: the first entry
 // word `value` at even offsets from `from`, up to size - 10 (the word at
 // `from` is read whatever that bound says). An optional search is answered
@@ -142,7 +141,7 @@ uint32_t LocateReference(const FirmwareState& state, const FirmwareImage& image,
                                               std::max(table_from, size - 10), table_target);
   if (!table) return 0;
   const uint32_t f = static_cast<uint32_t>(*table);
-  return ScanForRecord(image, end, SectorCount(start, end), RecordTarget(state, f, page));
+  return ScanForRecord(image, end, SectorCountFor(start, end), RecordTarget(state, f, page));
 }
 
 uint32_t LocateRewrittenReference(const FirmwareState& state, const FirmwareImage& image, uint32_t start,
@@ -187,7 +186,7 @@ std::vector<uint32_t> LocateReferences(const FirmwareState& state, const Firmwar
   for (size_t k = 0; k < n; ++k) {
     if (!tables.found[k]) continue;
     const uint32_t f = static_cast<uint32_t>(*tables.found[k]);
-    records[k] = ScanForRecord(image, queries[k].end, SectorCount(queries[k].start, queries[k].end),
+    records[k] = ScanForRecord(image, queries[k].end, SectorCountFor(queries[k].start, queries[k].end),
                                RecordTarget(state, f, first_byte(k) / 256u));
   }
 
@@ -203,7 +202,7 @@ std::vector<uint32_t> LocateReferences(const FirmwareState& state, const Firmwar
     }
     if (!table) continue;
     const uint32_t f = static_cast<uint32_t>(*table);
-    records[k] = ScanForRecord(image, queries[k].end, SectorCount(queries[k].start, queries[k].end),
+    records[k] = ScanForRecord(image, queries[k].end, SectorCountFor(queries[k].start, queries[k].end),
                                RecordTarget(state, f, *queries[k].previous_page_base / 256u));
   }
 

@@ -46,6 +46,7 @@ RunEnd EndOfRun(const FirmwareImage& image, int64_t p, int64_t bound) {
 }  // namespace
 
 void FindUnoccupiedSpace(FirmwareState& state, Listener& listener, const FirmwareImage& image) {
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   listener.Log("Search of unoccupied space in the flash...");
   state.FreeSpaceSize = 0;
   int64_t marker = 0;
@@ -88,6 +89,7 @@ void FindUnoccupiedSpace(FirmwareState& state, Listener& listener, const Firmwar
     state.FreeSpaceSize = 0;
     state.FreeSpaceAddr = 0;
   } else {
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     listener.Log("Unoccupied space found at 0x" + Hex8(state.FreeSpaceAddr) + ", " +
                      KiloBytes(state.FreeSpaceSize) + "kB");
   }

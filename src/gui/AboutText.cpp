@@ -10,6 +10,8 @@ QString AboutText() {
       QStringLiteral("This program is free software under the GNU General Public License, version 3 or later, "
                      "and comes with ABSOLUTELY NO WARRANTY."),
       QString(),
+      // Fixed texts (these four lines), kept as they are: see "Texts kept as they are" in
+      // docs/architecture.md.
       QStringLiteral("  This program allows to replace backgrounds in firmwares of DVD players"),
       QStringLiteral("based on Zoran Vaddis chips."),
       QStringLiteral("  This program uses functionality of some external programs."),

@@ -115,6 +115,7 @@ int GridRowHeight(const QFont& font) {
 // Returns the size at which the grid shows every column and kGridStartRows.
 QSize BuildGrid(MainControls& controls, QWidget* parent) {
   auto* grid = Named(new QTableWidget(1, kGridColumns, parent), "PictureGrid");
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   grid->setToolTip(QStringLiteral("DobleClick to view the image"));
   grid->verticalHeader()->hide();  // no fixed column
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -419,6 +420,7 @@ MainControls BuildMainControls(QWidget* form) {
 
   // 4. The replacement and its options.
   c.replace = StepButton(form, "ReplaceButton", "Replace Image", QStyle::SP_BrowserReload, c.replace_action);
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   c.use_spare = Named(new QCheckBox(QStringLiteral("Use Spare space"), form), "UseSpareCheckBox");
   c.use_spare->setChecked(true);
   c.use_spare->setEnabled(false);
@@ -461,6 +463,7 @@ MainControls BuildMainControls(QWidget* form) {
   log_column->addWidget(c.log, 1);
 
   // The status line: the About panel and the version.
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   c.about_panel = Named(
       new ClickablePanel(QStringLiteral("Program for replacing backgrounds in Zoran`s Vaddis\u00AE DVDs."), form),
       "AboutPanel");

@@ -82,6 +82,7 @@ ReplacementDone ApplyReplacement(AnalysedFirmware& analysed, const PictureRecord
                        backup ? backup->path : "", backup && backup->kept, true};
   done.written = WriteStream(target, stream, placement, picture, done.free_space.Addr);
   RewriteReference(target, placement, picture, done.written, state.FlashSegmentBase, done.free_space, done.log);
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   done.log.push_back("Completed! The old picture is replaced with the new!");
   if (const std::optional<std::string> note = ImageKindNote(state, targets.firmware)) done.log.push_back(*note);
   if (IsImageFile(targets.firmware)) UpdateImageChecksum(target.bytes(), done.log);

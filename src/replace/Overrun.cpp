@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "firmware/FarPointer.h"
+#include "firmware/ReferenceRecord.h"
+#include "firmware/SizeRecord.h"
 #include "replace/Room.h"
 
 namespace mirvane {
@@ -13,10 +16,6 @@ struct Known {
   std::string what;
 };
 
-uint32_t U16At(std::span<const uint8_t> b, int64_t at) {
-  return static_cast<uint32_t>(b[static_cast<size_t>(at)] | b[static_cast<size_t>(at) + 1] << 8);
-}
-
 // The firmware's structures that lead to picture `p`: for MPEG-2 the
 // reference record and the sector table it points to (in the region or the
 // flash form), for MPEG-4 the chunk pointer and the size record.
@@ -26,19 +25,15 @@ void AddRecords(const FirmwareState& state, const PictureRecord& p, const std::s
   const int64_t ref = p.RefRecordAddr;
   if (p.Kind == StreamKind::Mpeg2) {
     if (ref == 0) return;
-    known.push_back({ref, ref + 6, what});
-    if (ref + 6 > size) return;
-    const int64_t count = U16At(fw, ref);
-    const uint32_t offset = U16At(fw, ref + 2);
-    const uint32_t segment = U16At(fw, ref + 4);
-    const bool region = state.RegionLength > 0 && segment == state.RegionSegment;
-    const int64_t table = region ? int64_t{state.RegionPage} * 256 + offset
-                                 : int64_t{static_cast<uint16_t>(segment - static_cast<uint32_t>(state.FlashSegmentBase))} * 256 + offset;
-    known.push_back({table, table + 4 * count, what});
+    known.push_back({ref, ref + kReferenceRecordSize, what});
+    if (ref + kReferenceRecordSize > size) return;
+    const ReferenceRecord record = DecodeReferenceRecord(fw.data() + ref);
+    const int64_t table = DecodeFarPointer(record.TablePointer, state);
+    known.push_back({table, table + 4 * int64_t{record.SectorCount}, what});
     return;
   }
   if (ref != 0) known.push_back({ref, ref + 4, what});
-  if (p.SizeRecordFound) known.push_back({p.AreaEnd, int64_t{p.AreaEnd} + 5, what});
+  if (p.SizeRecordFound) known.push_back({p.AreaEnd, int64_t{p.AreaEnd} + kSizeRecordSize, what});
 }
 
 }  // namespace

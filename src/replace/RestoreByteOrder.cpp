@@ -1,6 +1,6 @@
 #include "replace/RestoreByteOrder.h"
 
-#include "firmware/LoadFirmware.h"
+#include "firmware/ByteOrder.h"
 
 namespace mirvane {
 

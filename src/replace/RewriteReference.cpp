@@ -2,6 +2,9 @@
 
 #include "firmware/FarPointer.h"
 #include "firmware/NumberFormat.h"
+#include "firmware/ReferenceRecord.h"
+#include "firmware/SectorTable.h"
+#include "firmware/SizeRecord.h"
 
 namespace mirvane {
 namespace {
@@ -20,29 +23,21 @@ void RewriteMpeg2Moved(WriteTarget& target, const PictureRecord& picture, uint32
   const uint32_t n = (table - a) / 2048;
 
   target.Seek(table);
-  uint32_t segment = (a / 256 + static_cast<uint32_t>(flash_segment_base)) & 0xFFFF;
-  uint32_t offset = a % 256;
-  for (uint32_t k = 0; k < n; ++k) {
-    target.PutU16(static_cast<uint16_t>(offset));
-    target.PutU16(static_cast<uint16_t>(segment));
-    offset += 2048;
-    if (offset >= 0x10000) {
-      segment = (segment + 256) & 0xFFFF;
-      offset -= 0x10000;
-    }
-  }
+  for (uint32_t entry : EncodeSectorTable(a, n, flash_segment_base)) target.PutU32(entry);
   const uint32_t table_end = table + 4 * n;
 
   target.Seek(picture.RefRecordAddr);
-  target.PutU16(FitSectorCount(n, log));
   const bool near = int64_t{table_end} - a <= 0x10000;
-  target.PutU32(near ? FlashPointer(table, a / 256, flash_segment_base) : PlainPointer(table, flash_segment_base));
+  const uint16_t count = FitSectorCount(n, log);
+  target.Put(EncodeReferenceRecord(
+      {count, near ? FlashPointer(table, a / 256, flash_segment_base) : PlainPointer(table, flash_segment_base)}));
   Advance(free_space, NextParagraphAfter(table_end));
 }
 
 void RewriteMpeg4(WriteTarget& target, Placement placement, const PictureRecord& picture,
                   const StreamWritten& written, int32_t flash_segment_base, FreeSpace& free_space,
                   std::vector<std::string>& log) {
+  // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
   log.push_back("Recreating Structure, pointed to the picture...");
   if (picture.SizeRecordFound) {
     const uint32_t n = written.Length + 8 + written.Length % 2;
@@ -54,6 +49,7 @@ void RewriteMpeg4(WriteTarget& target, Placement placement, const PictureRecord&
   if (placement == Placement::Moved) {
     pointer = PlainPointer(free_space.Addr, flash_segment_base);
     Advance(free_space, NextParagraphAfter(written.ChunkEnd));
+    // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     log.push_back("New FreeSpaceAddr= " + Hex8(free_space.Addr));
   }
   target.Seek(picture.RefRecordAddr);
@@ -70,12 +66,11 @@ uint16_t FitSectorCount(uint32_t sectors, std::vector<std::string>& log) {
 }
 
 std::array<uint8_t, 5> SizeRecordFor(uint32_t n, std::vector<std::string>& log) {
-  const uint32_t count = n / 2048 + 1;
-  if (count > 0xFF)
-    log.push_back("The picture takes " + std::to_string(count) +
+  const SizeRecord record = SizeRecordOf(n);
+  if (record.Count > 0xFF)
+    log.push_back("The picture takes " + std::to_string(record.Count) +
                   " sectors, more than the size record's first byte can hold: written over its first three bytes.");
-  return {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count >> 16),
-          static_cast<uint8_t>(n % 2048), static_cast<uint8_t>((n % 2048) >> 8)};
+  return EncodeSizeRecord(record);
 }
 
 void RewriteReference(WriteTarget& target, Placement placement, const PictureRecord& picture,

@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "firmware/Mpeg4Chunk.h"
+
 namespace mirvane {
 namespace {
 
@@ -58,24 +60,18 @@ StreamWritten WriteMpeg4(WriteTarget& target, std::span<const uint8_t> stream, P
     target.Seek(int64_t{picture.StreamStart} + 4);
   } else {
     target.Seek(free_space_addr);
-    const uint8_t natural[] = {'0', '0', 'd', 'c'};
-    const uint8_t exchanged[] = {'0', '0', 'c', 'd'};
-    target.Put(swapped ? exchanged : natural);
+    target.Put(swapped ? kSwappedChunkTag : kNaturalChunkTag);
   }
 
   const uint32_t length = static_cast<uint32_t>(stream.size());
-  const uint8_t b[] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                       static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+  target.Put(EncodeChunkLength(length, swapped));
   if (swapped) {
-    const uint8_t field[] = {b[1], b[0], b[3], b[2]};
-    target.Put(field);
     // An odd last byte is paired with a 0x00, which the exchange puts first.
     std::vector<uint8_t> data(stream.begin(), stream.end());
     if (data.size() % 2 != 0) data.push_back(0x00);
     for (size_t k = 0; k < data.size(); k += 2) std::swap(data[k], data[k + 1]);
     target.Put(data);
   } else {
-    target.Put(b);
     target.Put(stream);
   }
 

@@ -62,6 +62,26 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
   }
 }
 
+// The normalisation on its own, on bytes already in memory: the image keeps
+// its file's name, so later read errors still name the chosen file.
+TEST_F(LoadFirmwareTest, NormalisationWorksOnTheImageAlone) {
+  const Bytes swapped = {0xA1, 0xFA, 0x11, 0x22};
+  FirmwareImage normalised = NormaliseByteOrder(state, window.Analysis(), disk, FirmwareImage("dump.bin", swapped), work.path());
+  EXPECT_EQ(normalised.file(), "dump.bin");
+  EXPECT_THAT(std::vector<uint8_t>(normalised.bytes().begin(), normalised.bytes().end()),
+              ElementsAre(0xFA, 0xA1, 0x22, 0x11));
+  EXPECT_TRUE(state.ByteSwapped);
+  EXPECT_EQ(ReadWholeFile(TmpBin()), Bytes({0xFA, 0xA1, 0x22, 0x11}));
+  EXPECT_THAT(window.log, ElementsAre("Firmware is byte-swapped, preparing for anlysis...", "Preparing done!"));
+
+  window.log.clear();
+  FirmwareImage same = NormaliseByteOrder(state, window.Analysis(), disk, FirmwareImage("flash.bin", Bytes{0xFA, 0xA1, 0x11}), work.path());
+  EXPECT_THAT(std::vector<uint8_t>(same.bytes().begin(), same.bytes().end()), ElementsAre(0xFA, 0xA1, 0x11));
+  EXPECT_FALSE(state.ByteSwapped);
+  EXPECT_EQ(static_cast<uint16_t>(state.FirstWord), 0xA1FA);
+  EXPECT_TRUE(window.log.empty());
+}
+
 TEST_F(LoadFirmwareTest, TheContentHashIsTakenOnlyWhenAsked) {
   // Of the file's bytes as they are on disk, also for a byte-swapped dump;
   // from the mapped file, and from one read into memory (only one file is

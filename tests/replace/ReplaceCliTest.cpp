@@ -42,7 +42,7 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
   auto r = Replace({"--picture", "1", "--source", files.Write("new.m2v", small), "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("Search complete!\nCustom MPEG file opened.\n"
-                              "This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.\n"
+                              "This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.\n"
                               "Replacing the picture...\n"
                               "Completed! The old picture is replaced with the new!\n"
                               "The original firmware is kept as fw.bin.orig\n"
@@ -64,8 +64,8 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamInPlace) {
   EXPECT_EQ(r.err,
             "Move picture?: This image can be moved into unoccupied place in the flash. This can improve picture "
             "quality. Do You want to proceed? [No]\n"
-            "Confirmation: This videostream size or frame rate differs from the original! The player may show it "
-            "wrongly or not at all. Do You want to proceed? [Yes]\n"
+            "Confirmation: This video stream's size or frame rate differs from the original! The player may show it "
+            "wrongly or not at all. Do you want to proceed? [Yes]\n"
             "Completed!: Completed! Old picture is replaced with the new!  Analysed again: the new picture is picture 1, at "
             "0x00040020 (6478 bytes), as written. The firmware's pointer to it was found at 0x0006004C. The original "
             "firmware is kept as fw.bin.orig.\n");
@@ -106,8 +106,8 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamsOfAnotherKindOrFormat) {
   const Bytes pal = ReadTestData("pal_720x576.m2v");
   const Bytes ntsc = ReadTestData("ntsc_720x480.m2v");
   const std::string mismatch =
-      "Confirmation: This videostream size or frame rate differs from the original! The player may show it wrongly "
-      "or not at all. Do You want to proceed?";
+      "Confirmation: This video stream's size or frame rate differs from the original! The player may show it wrongly "
+      "or not at all. Do you want to proceed?";
   struct Case {
     const char* name;
     Bytes source;
@@ -124,7 +124,7 @@ TEST_F(ReplaceCliTest, ReadyMadeStreamsOfAnotherKindOrFormat) {
        "00 00 01 B7!\n",
        "ERROR!: The file does not contain a complete MPEG2 stream"},
       {"other size and rate, declined", ntsc, false, 1,
-       "This videostream is 720x480, 29.97 fps; the original picture is 720x576, 25.00 fps.\n", mismatch + " [No]\n"},
+       "This video stream is 720x480, 29.97 fps; the original picture is 720x576, 25.00 fps.\n", mismatch + " [No]\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--picture", "1", "--source", files.Write("new.m2v", c.source)};

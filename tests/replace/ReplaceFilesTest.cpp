@@ -151,7 +151,7 @@ TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
     EXPECT_EQ(FirmwareBytes()[0], 0xA1) << name;
     EXPECT_EQ(ReadWholeFile(WorkingCopy())[0], 0xFA) << name;
     if (img) {
-      EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, "
+      EXPECT_THAT(window.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, "
                                           "25.00 fps.",
                                           kReplacing, kCompleted,
                                           "Calculating new CRC for the image file...", "Done! New CRC byte is written.",

@@ -336,7 +336,7 @@ TEST_F(ReplaceGuardTest, TheOriginalIsKeptOnceBesideTheFile) {
   session.options.keep_backup = false;
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   EXPECT_FALSE(std::filesystem::exists(Backup()));
-  EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
+  EXPECT_THAT(window.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
                                       kReplacing, kCompleted, kAllDone));
 }
 

@@ -32,7 +32,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::NoResult);
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   // A PAL stream for an NTSC picture: the format question comes first.
-  const std::string format_line = "This videostream is 720x576, 25.00 fps; the original picture is 720x480, 29.97 fps.";
+  const std::string format_line = "This video stream is 720x576, 25.00 fps; the original picture is 720x480, 29.97 fps.";
   EXPECT_THAT(window.log,
               ElementsAre(format_line, "This video larger then free space in the flash...", "Nothing was written."));
   ASSERT_EQ(window.questions.size(), 3u);
@@ -44,8 +44,8 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   // The second paragraph tells what lies in the way: here only the
   // picture's own spare, which the user left out.
   EXPECT_EQ(window.questions[1].text,
-            "This videostream size or frame rate differs from the original!\rThe player may show it wrongly or not at "
-            "all. Do You want to proceed?");
+            "This video stream's size or frame rate differs from the original!\rThe player may show it wrongly or not at "
+            "all. Do you want to proceed?");
   EXPECT_EQ(window.questions[2].caption, "Confirmation");
   EXPECT_EQ(window.questions[2].text,
             "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?\r\r"
@@ -90,12 +90,12 @@ TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
   } cases[] = {
       // The fill covers the old picture, its gap positions included.
       {"shorter stream", ReadTestData("small_176x144.m2v"),
-       {"This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
+       {"This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
         Kept("fw.bin"), kAllDone}},
       {"ends at a block end", SyntheticMpeg2Picture(720, 576, 0x23, 3 * 2016),
        {kReplacing, kCompleted, Kept("fw.bin"), kAllDone}},
       {"odd fill ends on 01", ReadTestData("ntsc_720x480.m2v"),
-       {"This videostream is 720x480, 29.97 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
+       {"This video stream is 720x480, 29.97 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
         Kept("fw.bin"), kAllDone}},
   };
   for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
   Bytes expected = WithImgChecksum(f.fw.bytes());
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(FirmwareBytes(), WithImgChecksum(expected));
-  EXPECT_THAT(window.log, ElementsAre("This videostream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
+  EXPECT_THAT(window.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
                                       kReplacing, kCompleted, "Calculating new CRC for the image file...",
                                       "Done! New CRC byte is written.", Kept("fw.img"), kAllDone));
 }

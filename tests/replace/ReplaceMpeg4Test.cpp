@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 
 const char* const kRecreating = "Recreating Structure, pointed to the picture...";
 // The composed firmware's chunk is PAL; the new stream NTSC.
-const char* const kNtscForPal = "This videostream is 720x480; the original picture is 720x576.";
+const char* const kNtscForPal = "This video stream is 720x480; the original picture is 720x576.";
 
 class ReplaceMpeg4Test : public ReplaceTest {};
 

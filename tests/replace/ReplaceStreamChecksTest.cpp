@@ -23,8 +23,8 @@ TEST_F(ReplaceStreamChecksTest, RefusedOrAskedBeforeAnythingIsWritten) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
   const Bytes pal = ReadTestData("pal_720x576.m2v");
   const std::string format_question =
-      "This videostream size or frame rate differs from the original!\rThe player may show it wrongly or not at all. "
-      "Do You want to proceed?";
+      "This video stream's size or frame rate differs from the original!\rThe player may show it wrongly or not at all. "
+      "Do you want to proceed?";
   struct Case {
     const char* name;
     Bytes stream;
@@ -37,9 +37,9 @@ TEST_F(ReplaceStreamChecksTest, RefusedOrAskedBeforeAnythingIsWritten) {
       {"the picture's format", SyntheticMpeg2Picture(720, 576, 0x23, 20000), false, ReplaceOutcome::Replaced,
        {kReplacing, kCompleted, Kept("fw.bin"), kAllDone}, "", {}},
       {"another frame rate, declined", SyntheticMpeg2Picture(720, 576, 0x24, 20000), false, ReplaceOutcome::NoResult,
-       {"This videostream is 720x576, 29.97 fps; the original picture is 720x576, 25.00 fps."}, "", {format_question}},
+       {"This video stream is 720x576, 29.97 fps; the original picture is 720x576, 25.00 fps."}, "", {format_question}},
       {"another size, accepted", SyntheticMpeg2Picture(704, 576, 0x23, 20000), true, ReplaceOutcome::Replaced,
-       {"This videostream is 704x576, 25.00 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
+       {"This video stream is 704x576, 25.00 fps; the original picture is 720x576, 25.00 fps.", kReplacing, kCompleted,
         Kept("fw.bin"), kAllDone},
        "", {format_question}},
       {"MPEG-4", ReadTestData("pal_720x576.m4v"), true, ReplaceOutcome::NoResult,

@@ -18,6 +18,7 @@
 #include "support/GreyJpeg.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 #include "tools/MediaChecks.h"
 
 namespace mirvane::test {
@@ -27,8 +28,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-std::string DataFile(const std::string& name) { return std::string(MIRVANE_TEST_DATA) + "/" + name; }
 
 ProgramResult Convert(const std::vector<std::string>& args) { return RunProgram(PVW32CON_PROGRAM, args); }
 
