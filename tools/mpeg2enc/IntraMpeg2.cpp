@@ -101,6 +101,13 @@ std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& 
   // The main level's decoder buffer and peak rate, for the sequence header.
   c->rc_buffer_size = static_cast<int>(kLargestStill * 8);
   c->rc_max_rate = 15'000'000;
+  // The buffer starts full and the picture may take all of it: libavcodec
+  // otherwise allows a first picture only part of the buffer (three quarters
+  // at the start, less by its default use) and re-encodes a longer one with a
+  // coarser quantizer, which made every fine step give a short, poor picture
+  // (on the grass photo 153 KB at 39.2 dB where 221 KB give 43.7 dB).
+  c->rc_initial_buffer_occupancy = c->rc_buffer_size;
+  av_opt_set_double(c->priv_data, "rc_max_vbv_use", 1.0, 0);
   // Trellis quantization and the rate-distortion choice of each macroblock's
   // coding; the non-linear quantizer scale reaches a step of 1. The
   // alternative intra VLC table stays off: libavcodec's trellis counts bits
