@@ -31,6 +31,10 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make_bench_firmware" 256 "$work/fw256.pristine"
 cp "$data/pal_720x576.m2v" "$work/stream.m2v"
 cp "$data/photo_640x480.jpg" "$work/photo.jpg"
+# A large camera-sized photo (2560x1600, grain added so that it keeps the
+# detail of one) for the tight MPEG-4 room.
+ffmpeg -nostdin -v error -y -i "$data/photo_640x480.jpg" \
+  -vf "scale=2560:1600:flags=lanczos,noise=alls=12:allf=t" -q:v 3 "$work/large.jpg"
 # Warm the page cache: every row reads files the cache holds.
 cat "$work"/*.pristine > /dev/null
 
@@ -74,6 +78,10 @@ cli_rows() {  # cli_rows TAG BUILD
   time_one "$tag.jpeg2" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 1 --source "$work/photo.jpg"
   fresh fw16
   time_one "$tag.jpeg4" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 2 --source "$work/photo.jpg"
+  # The conversion alone (bench/convert_case, as Replace Image runs it) of the
+  # large photo into a 26 KB MPEG-4 room: no firmware has a room of that size
+  # at hand, and reading and writing one adds a few milliseconds.
+  time_one "$tag.large4" "$build/bench/convert_case" "$dir" "$work/large.jpg" mpeg4 720 576 25 26624 "$work/large.m4v"
 }
 
 for ((run = 0; run < runs; ++run)); do
@@ -123,6 +131,8 @@ row '`analyze` 256 MiB vs `cat`' analyze256 cat256 2 3
 row '`replace` ready-made stream, in place, vs `cp && sync`' inplace cp16 1 3
 row '`replace` ready-made stream, moved, vs `cp && sync`' moved cp16 1 3
 row 'JPEG replacement, MPEG-2 720x576, vs one attempt by hand' jpeg2 enc2 1 4
-row 'JPEG replacement, MPEG-4, vs one attempt by hand' jpeg4 enc4 1 3
-echo "Encoder attempts: MPEG-2 $(attempts "$build" 1), MPEG-4 $(attempts "$build" 2)" \
+row 'JPEG replacement, MPEG-4, vs one attempt by hand' jpeg4 enc4 1 4
+row 'JPEG conversion, 2560x1600 photo into a 26 KB MPEG-4 room, vs one attempt by hand' large4 enc4 1 4
+echo "Encoder attempts: MPEG-2 $(attempts "$build" 1), MPEG-4 $(attempts "$build" 2)," \
+  "2560x1600 into 26 KB: $("$build/bench/convert_case" "$build" "$work/large.jpg" mpeg4 720 576 25 26624 "$work/large.m4v" | cut -d' ' -f2)" \
   "${other:+(other build: MPEG-2 $(attempts "$other" 1), MPEG-4 $(attempts "$other" 2))}"

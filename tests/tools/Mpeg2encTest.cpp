@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "tools/MediaChecks.h"
@@ -61,6 +64,46 @@ TEST(Mpeg2enc, TheOutputGrowsWithTheRateAndFillsItsBudgetUpToTheDecodersBuffer) 
     EXPECT_TRUE(size <= budget || size == coarsest) << size << " bytes for a budget of " << budget;
     EXPECT_TRUE(size * 1000 >= budget * 990 || size == finest) << size << " bytes for a budget of " << budget;
     previous = size;
+  }
+}
+
+// A 720x576 frame of fine detail everywhere (a grain no quantizer step keeps
+// within the decoder's buffer, like grass or gravel), as raw 4:2:0 samples.
+std::vector<uint8_t> GrainSamples() {
+  constexpr int kWidth = 720, kHeight = 576;
+  std::vector<uint8_t> samples(kWidth * kHeight * 3 / 2);
+  uint32_t noise = 2027;
+  for (size_t k = 0; k < samples.size(); ++k) {
+    noise = noise * 1103515245u + 12345u;
+    const int x = static_cast<int>(k % kWidth), y = static_cast<int>(k / kWidth);
+    samples[k] = static_cast<uint8_t>(std::clamp(96 + (x + 2 * y) % 64 + static_cast<int>(noise >> 26), 16, 235));
+  }
+  return samples;
+}
+
+TEST(Mpeg2enc, ADetailedPictureFillsTheDecodersBufferAndLooksBetterForIt) {
+  // The encoder's rate control may not shorten a long picture behind the
+  // budget's back: a picture at the cap uses the whole buffer it may, and is
+  // the better picture for the bytes.
+  const std::vector<uint8_t> samples = GrainSamples();
+  const std::string y4m =
+      "YUV4MPEG2 W720 H576 F25:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(samples.begin(), samples.end());
+  TempDir dir;
+  double psnr_at_half = 0;
+  for (const int64_t budget : {kLargestStill / 2, kLargestStill}) {
+    SCOPED_TRACE(budget);
+    const Encoded e = Encode(y4m, budget / 5);  // 25 fps: 5 bytes a kbit/s
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_LE(e.stream.size(), static_cast<size_t>(budget));
+    EXPECT_GE(e.stream.size() * 100, static_cast<size_t>(budget) * 95) << e.stream.size() << " bytes";
+    const std::string path = dir.File(std::to_string(budget) + ".m2v");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(e.stream.data()),
+                                               static_cast<std::streamsize>(e.stream.size()));
+    const double psnr = Psnr(FfmpegDecode(path, "yuv420p"), samples);
+    if (budget == kLargestStill) {
+      EXPECT_GT(psnr, psnr_at_half + 1.0) << "twice the bytes, hardly a better picture";
+    }
+    psnr_at_half = psnr;
   }
 }
 

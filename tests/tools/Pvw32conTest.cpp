@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <thread>
@@ -488,9 +490,22 @@ TEST_F(Pvw32con, TemporaryFilesStayBesideTheOutputAndGoOnAStopSignal) {
   pid_t pid = 0;
   ASSERT_EQ(::posix_spawn(&pid, PVW32CON_PROGRAM, nullptr, nullptr, argv.data(), env.data()), 0);
 
+  // The library's pixel cache, beside the output or in the converter's own
+  // folder there.
+  // (the folder may go at any moment: the program may end).
+  std::string own_folder;
   const auto cache_file = [&] {
-    for (const std::string& name : DirectoryEntries(dir.path()))
+    for (const std::string& name : DirectoryEntries(dir.path())) {
       if (name.rfind("magick-", 0) == 0) return true;
+      if (name.rfind("pvw32con-", 0) != 0) continue;
+      std::error_code error;
+      for (std::filesystem::directory_iterator it(dir.File(name), error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().rfind("magick-", 0) == 0) {
+          own_folder = dir.File(name);
+          return true;
+        }
+      }
+    }
     return false;
   };
   bool seen = false;
@@ -504,6 +519,10 @@ TEST_F(Pvw32con, TemporaryFilesStayBesideTheOutputAndGoOnAStopSignal) {
   }
   ASSERT_TRUE(seen) << "no pixel cache file appeared beside the output";
   EXPECT_THAT(DirectoryEntries(tmp.path()), IsEmpty());
+  // A file the library has made but not yet listed for removal when the
+  // signal lands: it goes with the converter's folder.
+  ASSERT_FALSE(own_folder.empty()) << "the pixel cache is not in the converter's own folder";
+  std::ofstream(own_folder + "/magick-not-yet-listed") << "pixels";
   ::kill(pid, SIGTERM);
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;

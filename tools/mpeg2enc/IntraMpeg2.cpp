@@ -62,7 +62,7 @@ AVRational DisplayAspect(int code) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& frame, double step) {
+std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& frame, double step, IntraVlc vlc) {
   step = std::clamp(step, kFinestStep, kCoarsestStep);
   // The quantizer index whose step is the largest not above `step`; the
   // weighting matrix, scaled by the rest, makes up the difference, so the
@@ -101,16 +101,22 @@ std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& 
   // The main level's decoder buffer and peak rate, for the sequence header.
   c->rc_buffer_size = static_cast<int>(kLargestStill * 8);
   c->rc_max_rate = 15'000'000;
+  // libavcodec re-encodes a picture longer than a part of the buffer (three
+  // quarters at the start, less by its default use) with a coarser quantizer,
+  // in coarse jumps, which made every fine step give a short, poor picture
+  // (on the grass photo 153 KB at 39.2 dB where 221 KB give 43.7 dB). The
+  // search below keeps the picture within the budget, and so within the
+  // buffer: the buffer starts full and the re-encoding never happens.
+  c->rc_initial_buffer_occupancy = c->rc_buffer_size;
+  av_opt_set_double(c->priv_data, "rc_max_vbv_use", 1e6, 0);
   // Trellis quantization and the rate-distortion choice of each macroblock's
-  // coding; the non-linear quantizer scale reaches a step of 1. The
-  // alternative intra VLC table stays off: libavcodec's trellis counts bits
-  // by the first table, and with the other one the picture came out 1.5 dB
-  // worse at tight budgets (measured on photos at 16 KB, 720x576).
+  // coding; the non-linear quantizer scale reaches a step of 1.
   c->trellis = 2;
   c->mb_decision = FF_MB_DECISION_RD;
   c->me_cmp = c->me_sub_cmp = c->mb_cmp = FF_CMP_SATD;
   av_opt_set_int(c->priv_data, "non_linear_quant", 1, 0);
   av_opt_set_int(c->priv_data, "mpv_flags", 0, 0);
+  av_opt_set_int(c->priv_data, "intra_vlc", vlc == IntraVlc::Alternate ? 1 : 0, 0);
   Check(avcodec_open2(c.get(), codec, nullptr), "cannot open the MPEG-2 encoder");
 
   std::unique_ptr<AVFrame, FrameFree> f(av_frame_alloc());
@@ -149,16 +155,24 @@ std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& 
   return out;
 }
 
-std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& frame) {
-  const int64_t budget = std::min(still.budget, kLargestStill);
+namespace {
+
+struct Searched {
+  std::vector<uint8_t> stream;
+  bool short_at_finest = false;  // the finest step fits: the budget cannot be filled
+};
+
+// The longest output within the budget over the effective steps, with one
+// intra VLC table.
+Searched SearchStep(const Mpeg2Still& still, const Y4mFrame& frame, int64_t budget, IntraVlc vlc) {
   const auto fits = [&](const std::vector<uint8_t>& out) { return static_cast<int64_t>(out.size()) <= budget; };
   // fine: a step whose output is too long; coarse: one whose output fits.
   double fine = kFinestStep;
-  std::vector<uint8_t> finest = EncodeMpeg2AtStep(still, frame, fine);
-  if (fits(finest)) return finest;
+  std::vector<uint8_t> finest = EncodeMpeg2AtStep(still, frame, fine, vlc);
+  if (fits(finest)) return {std::move(finest), true};
   double coarse = kCoarsestStep;
-  std::vector<uint8_t> best = EncodeMpeg2AtStep(still, frame, coarse);
-  if (!fits(best)) return best;
+  std::vector<uint8_t> best = EncodeMpeg2AtStep(still, frame, coarse, vlc);
+  if (!fits(best)) return {std::move(best), false};
   double fine_size = static_cast<double>(finest.size()), coarse_size = static_cast<double>(best.size());
   // The size falls about as a power of the step: each guess interpolates
   // log(size) over log(step), kept a tenth inside the bracket (in log
@@ -171,7 +185,7 @@ std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& f
     if (!std::isfinite(t)) t = 0.5;
     t = std::clamp(t, 0.1, 0.9);
     const double step = std::exp(std::log(fine) + t * (std::log(coarse) - std::log(fine)));
-    std::vector<uint8_t> out = EncodeMpeg2AtStep(still, frame, step);
+    std::vector<uint8_t> out = EncodeMpeg2AtStep(still, frame, step, vlc);
     if (fits(out)) {
       coarse = step;
       coarse_size = static_cast<double>(out.size());
@@ -181,7 +195,27 @@ std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& f
       fine_size = static_cast<double>(out.size());
     }
   }
-  return best;
+  return {std::move(best), false};
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& frame) {
+  const int64_t budget = std::min(still.budget, kLargestStill);
+  // From one bit per luma sample on, the alternative intra VLC table gives
+  // the better picture in the same bytes (0.4 to 1.3 dB at 64 and 128 KB on
+  // five photos at 720x576); at tight budgets it is worse (0.5 to 1.5 dB at
+  // 16 KB: the trellis counts bits by the first table), near 0.6 bits a
+  // sample it is even.
+  if (budget * 8 < int64_t{frame.width} * frame.height) return SearchStep(still, frame, budget, IntraVlc::First).stream;
+  Searched alternate = SearchStep(still, frame, budget, IntraVlc::Alternate);
+  if (!alternate.short_at_finest) return std::move(alternate.stream);
+  // Even the finest step leaves part of the budget unused with this table.
+  // The first table codes the same picture in more bytes and may fill more of
+  // the budget; the longer stream is taken, so that the output never shrinks
+  // as the budget grows past the table's threshold.
+  Searched first = SearchStep(still, frame, budget, IntraVlc::First);
+  return first.stream.size() > alternate.stream.size() ? std::move(first.stream) : std::move(alternate.stream);
 }
 
 }  // namespace tools

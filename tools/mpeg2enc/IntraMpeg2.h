@@ -25,13 +25,19 @@ struct Mpeg2Still {
 // the longest output that fits. The output grows with the budget until the
 // finest quantizer is reached; when even the coarsest gives more than the
 // budget, that coarsest stream is returned (longer than the budget, never
-// empty). Throws std::runtime_error when libavcodec refuses the frame.
+// empty). Budgets of one bit per luma sample and more are coded with the
+// alternative intra VLC table, unless the first one fills more of them. Throws std::runtime_error when libavcodec refuses the frame.
 std::vector<uint8_t> EncodeMpeg2Still(const Mpeg2Still& still, const Y4mFrame& frame);
+
+// The VLC table of the intra picture's coefficients: MPEG-2's first one, or
+// its alternative (intra_vlc_format 1), which codes large levels shorter.
+enum class IntraVlc { First, Alternate };
 
 // One encoding at an effective quantizer step (1 to 88, clamped there):
 // the non-linear quantizer scale's step at or below it, with the intra
 // weighting matrix scaled up by the rest. The search's step, open for the
 // tests.
-std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& frame, double step);
+std::vector<uint8_t> EncodeMpeg2AtStep(const Mpeg2Still& still, const Y4mFrame& frame, double step,
+                                       IntraVlc vlc = IntraVlc::First);
 
 }  // namespace tools

@@ -68,7 +68,12 @@ std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, std::span
   xvid_enc_frame_t frame{};
   frame.version = XVID_VERSION;
   frame.vol_flags = 0;  // H.263 quantization: no MPEG matrices
-  frame.vop_flags = XVID_VOP_HALFPEL;
+  // The high-quality AC prediction chooses each block's prediction by the
+  // bits it saves: 0.5-1% shorter at the same quantizer and picture (measured
+  // on five photos at 720x576). Trellis quantization and RD mode decisions
+  // change nothing in an intra picture here; the chroma pre-filter alters
+  // the picture.
+  frame.vop_flags = XVID_VOP_HALFPEL | XVID_VOP_HQACPRED;
   frame.type = XVID_TYPE_IVOP;
   frame.quant = s.quantizer;
   frame.input.csp = XVID_CSP_PLANAR;
