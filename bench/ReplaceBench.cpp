@@ -55,8 +55,7 @@ void BM_Replace(benchmark::State& st) {
   // Replace works from the bytes the analysis read, as after Open Firmware.
   const Bytes analysed_bytes =
       AnalyseFirmware(session.firmware, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
-  window.dialog_answers[Dialog::OpenImage].push_back(files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
-  ChooseReplacement(session, window);
+  ChooseReplacement(session, window, files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
   window.answers[Question::MoveIntoFreeSpace] = kMove;
   // The NTSC stream goes into a PAL picture: the format question is answered Yes.
   window.answers[Question::ReplaceWithOtherFormat] = true;

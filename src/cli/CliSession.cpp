@@ -10,8 +10,7 @@ CliSession::CliSession(const std::string& tools_dir, int time_limit_seconds, boo
     : disk_(tools_dir, time_limit_seconds), window_(print_log) {}
 
 void CliSession::Analyse(const std::string& firmware) {
-  window_.AnswerDialog(Dialog::OpenFirmware, firmware);
-  OpenFirmware(session(), window_);
+  OpenFirmware(session(), window_, firmware);
 }
 
 bool CliSession::SelectRow(int n) {

@@ -80,9 +80,8 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
 
             Session& session = cli.session();
             TerminalWindow& window = cli.window();
-            window.AnswerDialog(Dialog::OpenImage, o->source);
-            ChooseReplacement(session, window);
-            if (!session.image_opened) return static_cast<int>(kExitNoResult);  // a corrupted JPEG
+            // Refused: a corrupted JPEG, a file larger than the firmware, ...
+            if (!ChooseReplacement(session, window, o->source)) return static_cast<int>(kExitNoResult);
 
             session.options = ToReplaceOptions(*o);
             window.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);

@@ -28,19 +28,6 @@ void TerminalWindow::SetGridCell(int column, int row, const std::string& text) {
   grid_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
 }
 
-std::optional<std::string> TerminalWindow::ShowOpenDialog(Dialog dialog, const std::string&) {
-  auto it = dialog_answers_.find(dialog);
-  if (it == dialog_answers_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<std::string> TerminalWindow::ShowSaveDialog(Dialog dialog, const std::string&,
-                                                          const std::string&) {
-  auto it = dialog_answers_.find(dialog);
-  if (it == dialog_answers_.end()) return std::nullopt;
-  return it->second;
-}
-
 bool TerminalWindow::Ask(Question question, const std::string& detail) {
   auto it = question_answers_.find(question);
   const bool yes = it != question_answers_.end() && it->second;

@@ -36,19 +36,24 @@ void AnalyseAfterWrite(Session& session, Window& window) {
   AnalyseIntoSession(session, window, presenter, path);
 }
 
-void OpenFirmware(Session& session, Window& window) {
-  const std::optional<std::string> path = window.ShowOpenDialog(Dialog::OpenFirmware, kFirmwareFilter);
-  if (!path) {
-    window.SetEnabled(Control::OpenImageButton, session.firmware.PicturesFound);
-    return;
-  }
+void OpenFirmware(Session& session, Window& window, const std::string& path) {
   // A replacement chosen for another firmware's picture is not carried over.
-  if (session.image_opened && !session.firmware.FirmwarePath.empty() && *path != session.firmware.FirmwarePath)
+  if (session.image_opened && !session.firmware.FirmwarePath.empty() && path != session.firmware.FirmwarePath)
     ForgetReplacement(session, window);
   window.SetEnabled(Control::PictureGrid, false);
   window.Idle();
   AnalysisPresenter presenter(window);
-  AnalyseIntoSession(session, window, presenter, *path);
+  AnalyseIntoSession(session, window, presenter, path);
+}
+
+std::optional<std::string> AskAndOpenFirmware(Session& session, Window& window) {
+  const std::optional<std::string> path = window.ShowOpenDialog(Dialog::OpenFirmware, kFirmwareFilter);
+  if (!path) {
+    window.SetEnabled(Control::OpenImageButton, session.firmware.PicturesFound);
+    return std::nullopt;
+  }
+  OpenFirmware(session, window, *path);
+  return path;
 }
 
 }  // namespace mirvane

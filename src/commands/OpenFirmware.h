@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "commands/Session.h"
 #include "firmware/AnalysisListener.h"
 #include "commands/Window.h"
@@ -9,9 +12,9 @@ namespace mirvane {
 inline constexpr const char* kFirmwareFilter =
     "Flash binary file (*.bin, *.rom)|*.bin;*.rom|Image file (*.img)|*.img";
 
-// "Open Firmware file": asks for the firmware and analyses it. A cancelled
-// dialog only sets "Open Image file" from PicturesFound. Opening another
-// file than the one open forgets the chosen replacement (ForgetReplacement).
+// "Open Firmware file" on `path` (chosen in the dialog, dropped, recent, named
+// on the command line): analyses it into the session. Opening another file
+// than the one open forgets the chosen replacement (ForgetReplacement).
 //
 // When the analysis fails (an input/output error, a file that is not a
 // firmware, a cancel), the analysis is forgotten (ForgetAnalysis) before the
@@ -19,7 +22,12 @@ inline constexpr const char* kFirmwareFilter =
 // FirmwarePath, and a replacement through it would write a stale layout. A
 // file whose contents do not hold together is told first in one plain
 // sentence ("NAME does not look like a DVD-player firmware: ...").
-void OpenFirmware(Session& session, Window& window);
+void OpenFirmware(Session& session, Window& window, const std::string& path);
+
+// The window's dialog in front of OpenFirmware: asks for the firmware and
+// opens the confirmed path, which it returns. A cancelled dialog only sets
+// "Open Image file" from PicturesFound and returns nothing.
+std::optional<std::string> AskAndOpenFirmware(Session& session, Window& window);
 
 // The analysis of `path` into the session as "Open Firmware file" makes it,
 // reported to `listener`: the state, the bytes kept for a replacement, and

@@ -49,24 +49,29 @@ bool DecodeAndSave(Session& session, Window& window, const DecoderFiles& work, c
   return true;
 }
 
-}  // namespace
-
-bool SavePictureAsTga(Session& session, Window& window) {
-  const DecoderFiles work(session);
-  const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
-                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
-  if (!path) return false;
-  CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
-  CheckOutputFile(session.files, *path + ".tga", session.firmware.FirmwarePath);
-  return DecodeAndSave(session, window, work, *path + ".tga");
-}
-
-bool WritePictureTga(Session& session, Window& window, const std::string& base) {
-  // A base that names a directory was meant as one: refused as such.
+// The names the command may write: `base` (a base that names a directory was
+// meant as one: refused as such) and the picture `base` + ".tga".
+void CheckTgaOutput(Session& session, const std::string& base) {
   CheckOutputFile(session.files, base, session.firmware.FirmwarePath);
   CheckOutputFile(session.files, base + ".tga", session.firmware.FirmwarePath);
+}
+
+}  // namespace
+
+bool SavePictureAsTga(Session& session, Window& window, const std::string& base) {
+  CheckTgaOutput(session, base);
   const DecoderFiles work(session);
   return DecodeAndSave(session, window, work, base + ".tga");
+}
+
+std::optional<std::string> AskAndSavePictureAsTga(Session& session, Window& window) {
+  const DecoderFiles work(session);
+  const auto base = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
+                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
+  if (!base) return std::nullopt;
+  CheckTgaOutput(session, *base);
+  if (!DecodeAndSave(session, window, work, *base + ".tga")) return std::nullopt;
+  return base;
 }
 
 }  // namespace mirvane

@@ -16,23 +16,22 @@ void SaveStream(Session& session, Window& window, const std::string& output, con
 
 }  // namespace
 
-bool SavePictureStream(Session& session, Window& window) {
-  // Read before the dialog: a firmware that cannot be read asks for no name.
+void SavePictureStream(Session& session, Window& window, const std::string& output) {
+  // Checked before the stream is read: a refused name reads nothing.
+  CheckOutputFile(session.files, output, session.firmware.FirmwarePath);
+  SaveStream(session, window, output, ExtractSelectedStream(session));
+}
+
+std::optional<std::string> AskAndSavePictureStream(Session& session, Window& window) {
   const std::vector<uint8_t> stream = ExtractSelectedStream(session);
   const bool mpeg2 = session.Selected().Kind == StreamKind::Mpeg2;
   const auto path = window.ShowSaveDialog(Dialog::SaveVideo, mpeg2 ? kMpeg2VideoFilter : kMpeg4VideoFilter,
                                           ExportBaseName(session.firmware.FirmwareName, session.selected + 1) +
                                               (mpeg2 ? ".m2v" : ".m4v"));
-  if (!path) return false;
+  if (!path) return std::nullopt;
   CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
   SaveStream(session, window, *path, stream);
-  return true;
-}
-
-void WritePictureStream(Session& session, Window& window, const std::string& output) {
-  // Checked before the stream is read: a refused name reads nothing.
-  CheckOutputFile(session.files, output, session.firmware.FirmwarePath);
-  SaveStream(session, window, output, ExtractSelectedStream(session));
+  return path;
 }
 
 }  // namespace mirvane

@@ -60,11 +60,18 @@ class Window : public Listener {
   // Makes picture row `row` (from 1) the selected one, as a click on it would.
   virtual void SelectGridRow(int row) = 0;
 
-  // Filters use the "Description|patterns|Description|patterns" form.
-  // Returns the chosen path, or nothing when the user cancelled.
-  virtual std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) = 0;
-  virtual std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
-                                                    const std::string& default_name) = 0;
+  // The file dialogs, which the Ask... steps put in front of the commands
+  // that take a path. Filters use the "Description|patterns|Description|
+  // patterns" form. Returns the chosen path, or nothing when the user
+  // cancelled. Front ends that name their files otherwise (the command line)
+  // show no dialog.
+  virtual std::optional<std::string> ShowOpenDialog(Dialog /*dialog*/, const std::string& /*filter*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<std::string> ShowSaveDialog(Dialog /*dialog*/, const std::string& /*filter*/,
+                                                    const std::string& /*default_name*/) {
+    return std::nullopt;
+  }
 
   // A modal question (FullText gives its text, TextOf its caption) with Yes
   // and No buttons, the default one by DefaultsToYes, and no icon; true for

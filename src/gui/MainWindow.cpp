@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,21 +85,8 @@ QString RecentEntry(int number, const QString& path, const QFontMetrics& metrics
   return QStringLiteral("&%1 %2").arg(number).arg(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
-// Answers a dialog for one command only: an answer the command did not take
-// (it ended before its dialog) must not answer a later one.
-class Preanswered {
- public:
-  Preanswered(QtWindow& ops, Dialog dialog, const QString& path) : ops_(ops), dialog_(dialog) {
-    ops_.Preanswer(dialog, path);
-  }
-  ~Preanswered() { ops_.ForgetPreanswer(dialog_); }
-  Preanswered(const Preanswered&) = delete;
-  Preanswered& operator=(const Preanswered&) = delete;
-
- private:
-  QtWindow& ops_;
-  Dialog dialog_;
-};
+// A path as the commands take it, shown.
+QString Shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 }  // namespace
 
@@ -333,16 +321,26 @@ void MainWindow::QuitWhenIdle() {
   }
 }
 
-// A firmware whose analysis ran through joins the recent ones.
 void MainWindow::OpenFirmware() {
-  if (busy_) return;
-  // A new analysis: the decoding of the list it replaces ends first.
-  thumbnails_->Stop();
-  Run(QStringLiteral("Opening a firmware"), [this](Session& session, Window& window) {
-    const int confirmed = ops_->Confirmations();
-    mirvane::OpenFirmware(session, window);
-    if (ops_->Confirmations() == confirmed) return status_before_;  // cancelled
-    RememberFirmware(*settings_, ops_->LastPath(Dialog::OpenFirmware));
+  OpenFirmwareBy([](Session& session, Window& window) { return mirvane::AskAndOpenFirmware(session, window); });
+}
+
+void MainWindow::OpenFirmwareFile(const QString& path) {
+  OpenFirmwareBy([this, path](Session& session, Window& window) {
+    const std::string given = ops_->UseGivenPath(Dialog::OpenFirmware, path);
+    mirvane::OpenFirmware(session, window, given);
+    return std::optional<std::string>(given);
+  });
+}
+
+// A firmware whose analysis ran through joins the recent ones.
+void MainWindow::OpenFirmwareBy(const PathStep& open) {
+  Run(QStringLiteral("Opening a firmware"), [this, &open](Session& session, Window& window) {
+    // A new analysis: the decoding of the list it replaces ends first.
+    thumbnails_->Stop();
+    const std::optional<std::string> path = open(session, window);
+    if (!path) return status_before_;  // cancelled
+    RememberFirmware(*settings_, Shown(*path));
     FillRecentMenu();
     const QString name = QString::fromStdString(session.firmware.FirmwareName);
     const int found = session.firmware.PictureCount;
@@ -353,27 +351,23 @@ void MainWindow::OpenFirmware() {
 }
 
 void MainWindow::ChooseReplacement() {
-  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this](Session& session, Window& window) {
-    const int confirmed = ops_->Confirmations();
-    mirvane::ChooseReplacement(session, window);
-    if (ops_->Confirmations() == confirmed) return status_before_;  // cancelled
-    const QString chosen = ops_->LastPath(Dialog::OpenImage);
-    if (!session.image_opened || QString::fromLocal8Bit(session.source.Path.c_str()) != chosen) return QString();
-    if (SourceRefusal(session)) return QString();  // the log says why
-    return QStringLiteral("Replacement for %1: %2").arg(SelectedName(), controls_.source_panel->text());
-  });
-}
-
-void MainWindow::OpenFirmwareFile(const QString& path) {
-  if (busy_) return;  // the answer is for a command that starts now
-  Preanswered answer(*ops_, Dialog::OpenFirmware, path);
-  OpenFirmware();
+  ChooseReplacementBy(
+      [](Session& session, Window& window) { return mirvane::AskAndChooseReplacement(session, window); });
 }
 
 void MainWindow::ChooseReplacementFile(const QString& path) {
-  if (busy_) return;
-  Preanswered answer(*ops_, Dialog::OpenImage, path);
-  ChooseReplacement();
+  ChooseReplacementBy([this, path](Session& session, Window& window) {
+    const std::string given = ops_->UseGivenPath(Dialog::OpenImage, path);
+    return mirvane::ChooseReplacement(session, window, given) ? std::optional<std::string>(given) : std::nullopt;
+  });
+}
+
+void MainWindow::ChooseReplacementBy(const PathStep& choose) {
+  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this, &choose](Session& session, Window& window) {
+    // Cancelled or refused: the log says why, or nothing happened.
+    if (!choose(session, window) || SourceRefusal(session)) return QString();
+    return QStringLiteral("Replacement for %1: %2").arg(SelectedName(), controls_.source_panel->text());
+  });
 }
 
 void MainWindow::OpenInVideoPlayer() {
@@ -440,16 +434,17 @@ void MainWindow::ViewPicture() {
 
 void MainWindow::SavePictureStream() {
   Run(QStringLiteral("Saving %1 as MPEG video").arg(SelectedName()), [this](Session& session, Window& window) {
-    if (!mirvane::SavePictureStream(session, window)) return status_before_;
-    return QStringLiteral("Saved %1 as %2").arg(SelectedName(), QFileInfo(ops_->LastPath(Dialog::SaveVideo)).fileName());
+    const std::optional<std::string> saved = mirvane::AskAndSavePictureStream(session, window);
+    if (!saved) return status_before_;  // cancelled
+    return QStringLiteral("Saved %1 as %2").arg(SelectedName(), QFileInfo(Shown(*saved)).fileName());
   });
 }
 
 void MainWindow::SavePictureAsTga() {
   Run(QStringLiteral("Saving %1 as TGA").arg(SelectedName()), [this](Session& session, Window& window) {
-    if (!mirvane::SavePictureAsTga(session, window)) return QString();
-    return QStringLiteral("Saved %1 as %2.tga")
-        .arg(SelectedName(), QFileInfo(ops_->LastPath(Dialog::SaveTga)).fileName());
+    const std::optional<std::string> saved = mirvane::AskAndSavePictureAsTga(session, window);
+    if (!saved) return QString();  // cancelled, or the box says why
+    return QStringLiteral("Saved %1 as %2.tga").arg(SelectedName(), QFileInfo(Shown(*saved)).fileName());
   });
 }
 
@@ -459,6 +454,8 @@ void MainWindow::PreparePopup() {
 }
 
 void MainWindow::ShowAbout() {
+  // No command, so not through Run; but its modal box waits, as a command
+  // would, until the running one has ended.
   if (busy_) return;
   prompter_->ShowAbout(AboutText(), QString::fromLatin1(kAboutCaption));
 }
@@ -487,6 +484,8 @@ void MainWindow::SelectPicture(int row) {
 void MainWindow::SelectRow(int index) { controls_.grid->setCurrentCell(index, 0); }
 
 void MainWindow::ShowPopup(const QPoint& at) {
+  // The popup starts nothing itself (its entries go through Run); it is not
+  // offered over a running command.
   if (busy_ || !controls_.grid->isEnabled()) return;
   PreparePopup();
   controls_.popup->popup(controls_.grid->viewport()->mapToGlobal(at));
@@ -508,6 +507,7 @@ void MainWindow::AskToStopAndClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Not a command: closing during one asks first.
   if (busy_) {
     event->ignore();
     AskToStopAndClose();
@@ -519,6 +519,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Not an entry point: while a command runs, it drops the user's input to the
+// window (but the log's and Cancel's), so that the disabled look holds.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Escape stops the thumbnails' decoding as Cancel does; nothing else
   // waits while it runs.
@@ -565,6 +567,8 @@ bool CarriesFiles(const QMimeData* data) { return data && data->hasUrls() && !da
 
 }  // namespace
 
+// A drop's command goes through Run; the drop itself is not taken while a
+// command runs, so that it leaves nothing, not even its log line.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!busy_ && CarriesFiles(event->mimeData())) event->acceptProposedAction();
 }

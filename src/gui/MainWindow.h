@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QPointer>
 #include <QSettings>
@@ -105,8 +107,16 @@ class MainWindow : public QWidget {
  private:
   // Runs a command; it returns its result for the status bar, or nothing to
   // show the last line it logged (the status stays when it logged none).
+  // The one way a command starts: refused while another runs (a click, a
+  // key, a drop or a timer let in while the running command lets events
+  // run), with nothing of it done.
   using Command = std::function<QString(Session&, Window&)>;
   void Run(const QString& doing, const Command& command);
+  // A command's step that yields the path it worked on: the dialog's answer
+  // (nothing when cancelled or refused) or the path given.
+  using PathStep = std::function<std::optional<std::string>(Session&, Window&)>;
+  void OpenFirmwareBy(const PathStep& open);
+  void ChooseReplacementBy(const PathStep& choose);
   void ShowBusy(bool busy);
   void ShowStatus(const QString& text);
   void ShowTitle();
@@ -131,6 +141,9 @@ class MainWindow : public QWidget {
   std::unique_ptr<QSettings> settings_;
   MainControls controls_;
   std::unique_ptr<QtWindow> ops_;
+  // Set by Run alone, and Run alone refuses a second command. Its other
+  // readers only decide what input, Cancel, a close, a drop or the
+  // selection mean while a command runs.
   bool busy_ = false;
   bool quit_when_idle_ = false;
   bool close_when_idle_ = false;

@@ -63,11 +63,6 @@ QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompt
   last_folder_ = ExistingFolder(settings_->value(kLastFolderKey).toString());
 }
 
-QString QtWindow::LastPath(Dialog dialog) const {
-  auto it = last_paths_.find(dialog);
-  return it != last_paths_.end() ? it->second : QString();
-}
-
 void QtWindow::Log(const std::string& line) {
   pending_log_ << QString::fromStdString(line);
   if (since_flush_.isValid() && since_flush_.elapsed() < kLogIntervalMs) {
@@ -164,17 +159,25 @@ QString QtWindow::StartFolder(Dialog dialog) const {
   return last_folder_.isEmpty() ? QDir::currentPath() : last_folder_;
 }
 
-std::optional<std::string> QtWindow::Confirmed(Dialog dialog, const std::optional<QString>& path) {
-  if (!path) return std::nullopt;
-  ++confirmations_;
-  last_paths_[dialog] = *path;
-  last_folder_ = QFileInfo(*path).absolutePath();
+void QtWindow::Remember(Dialog dialog, const QString& path) {
+  last_paths_[dialog] = path;
+  last_folder_ = QFileInfo(path).absolutePath();
   if (settings_) {
     settings_->setValue(FolderKey(dialog), last_folder_);
     settings_->setValue(kLastFolderKey, last_folder_);
     settings_->sync();
   }
+}
+
+std::optional<std::string> QtWindow::Confirmed(Dialog dialog, const std::optional<QString>& path) {
+  if (!path) return std::nullopt;
+  Remember(dialog, *path);
   return LocalPath(*path);
+}
+
+std::string QtWindow::UseGivenPath(Dialog dialog, const QString& path) {
+  Remember(dialog, path);
+  return LocalPath(path);
 }
 
 void QtWindow::SelectGridRow(int row) {
@@ -183,11 +186,6 @@ void QtWindow::SelectGridRow(int row) {
 
 std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
   FlushLog();  // the user sees the log up to this point
-  if (auto pre = preanswers_.find(dialog); pre != preanswers_.end()) {
-    const QString path = pre->second;
-    preanswers_.erase(pre);
-    return Confirmed(dialog, path);
-  }
   auto it = last_paths_.find(dialog);
   const QString start = it != last_paths_.end() ? it->second : StartFolder(dialog);
   return Confirmed(dialog, prompter_.OpenFile(dialog, DialogNameFilters(dialog, filter), start));

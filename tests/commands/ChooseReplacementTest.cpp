@@ -24,11 +24,9 @@ class ChooseReplacementTest : public ::testing::Test {
     state.Pictures[1].Kind = StreamKind::Mpeg4;
   }
 
-  // Answers the dialog with `path` and clicks "Open Image file".
-  void Open(const std::string& path) {
-    window.dialog_answers[Dialog::OpenImage].push_back(path);
-    ChooseReplacement(session, window);
-  }
+  // "Open Image file" on `path`, as the dialog's answer or a dropped file
+  // hands it over.
+  void Open(const std::string& path) { ChooseReplacement(session, window, path); }
 
   test::TempDir dir;
   test::TestSession t;
@@ -38,17 +36,17 @@ class ChooseReplacementTest : public ::testing::Test {
 };
 
 TEST_F(ChooseReplacementTest, FilterFollowsTheSelectedPictureKind) {
-  ChooseReplacement(session, window);
+  AskAndChooseReplacement(session, window);
   EXPECT_EQ(window.dialogs_shown[Dialog::OpenImage].first,
             "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG2 video (*.m2v;*.mpg; *.mpeg)|*.m2v;*.mpg;*.mpeg");
   session.selected = 1;
-  ChooseReplacement(session, window);
+  AskAndChooseReplacement(session, window);
   EXPECT_EQ(window.dialogs_shown[Dialog::OpenImage].first,
             "JPEG picture (*.jpeg; *.jpg)|*.jpg;*.jpeg|Custom MPEG4 video (*.m4v;*.mpg; *.mpeg)|*.m4v;*.mpg;*.mpeg");
 }
 
 TEST_F(ChooseReplacementTest, CancelledDialogChangesNothing) {
-  ChooseReplacement(session, window);
+  EXPECT_EQ(AskAndChooseReplacement(session, window), std::nullopt);
   EXPECT_FALSE(session.image_opened);
   EXPECT_EQ(session.source.Kind, Kind::None);
   EXPECT_TRUE(window.log.empty());
@@ -133,6 +131,18 @@ TEST_F(ChooseReplacementTest, CustomStreamIsNotOpenedHere) {
   EXPECT_TRUE(session.image_opened);
   EXPECT_EQ(session.source.Kind, Kind::CustomStream);
   EXPECT_EQ(window.panels[Panel::Source], "MPEG file: missing.m2v");
+}
+
+// The dialog's step hands the answer to the command and tells the window
+// whether it was taken.
+TEST_F(ChooseReplacementTest, TheDialogsAnswerIsReturnedOnlyWhenItIsTaken) {
+  const std::string good = dir.Write("good.jpg", test::ReadTestData("photo_640x480.jpg"));
+  const std::string bad = dir.Write("bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0});
+  window.dialog_answers[Dialog::OpenImage] = {good, bad};
+  EXPECT_EQ(AskAndChooseReplacement(session, window), good);
+  EXPECT_EQ(AskAndChooseReplacement(session, window), std::nullopt);
+  EXPECT_EQ(session.source.Path, good);
+  EXPECT_EQ(window.messages.size(), 1u) << "the refusal is told";
 }
 
 TEST_F(ChooseReplacementTest, CorruptedJpegKeepsTheEarlierSource) {

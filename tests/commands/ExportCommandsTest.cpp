@@ -109,7 +109,7 @@ TEST_F(ExportCommandsTest, SaveVideoProposesNameAndFilterByKind) {
   for (const Case& c : cases) {
     UseFirmware(c.firmware, false);
     session.selected = c.picture;
-    EXPECT_FALSE(SavePictureStream(session, window));
+    EXPECT_FALSE(AskAndSavePictureStream(session, window));
     EXPECT_EQ(window.dialogs_shown[Dialog::SaveVideo], std::make_pair(c.filter, c.name)) << c.firmware;
   }
   // Cancelled: nothing written, nothing logged.
@@ -125,12 +125,12 @@ TEST_F(ExportCommandsTest, SaveVideoWritesTheStreamOfTheChosenFirmwareFile) {
     UseFirmware("fw.bin", swapped);
     session.selected = 0;
     window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
-    EXPECT_TRUE(SavePictureStream(session, window));
+    EXPECT_EQ(AskAndSavePictureStream(session, window), files.File("a.m2v"));
     EXPECT_EQ(files.Read("a.m2v"), mpeg2) << "swapped " << swapped;
   
     session.selected = 1;
     window.dialog_answers[Dialog::SaveVideo] = {files.File("b.m4v")};
-    EXPECT_TRUE(SavePictureStream(session, window));
+    EXPECT_EQ(AskAndSavePictureStream(session, window), files.File("b.m4v"));
     EXPECT_EQ(files.Read("b.m4v"), Mpeg4File(mpeg4)) << "swapped " << swapped;
   }
   EXPECT_THAT(window.log, ElementsAre("Original videostream #1 saved.", "Original videostream #2 saved.",
@@ -142,7 +142,7 @@ TEST_F(ExportCommandsTest, SavedStreamsGetTheUsualPermissions) {
   const mode_t old_mask = ::umask(022);
   UseFirmware("fw.bin", false);
   window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
-  EXPECT_TRUE(SavePictureStream(session, window));
+  EXPECT_TRUE(AskAndSavePictureStream(session, window));
   ::umask(old_mask);
   struct stat st {};
   ASSERT_EQ(::stat(files.File("a.m2v").c_str(), &st), 0);
@@ -152,7 +152,7 @@ TEST_F(ExportCommandsTest, SavedStreamsGetTheUsualPermissions) {
 TEST_F(ExportCommandsTest, SaveVideoOfAMissingFirmwareFileIsAnErrorBeforeTheDialog) {
   state.FirmwarePath = files.File("gone.bin");
   window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
-  EXPECT_THROW(SavePictureStream(session, window), IoError);
+  EXPECT_THROW(AskAndSavePictureStream(session, window), IoError);
   EXPECT_EQ(window.dialogs_shown.count(Dialog::SaveVideo), 0u);
   EXPECT_THAT(window.log, IsEmpty());
 }
@@ -270,7 +270,7 @@ TEST_F(ExportCommandsTest, SaveTgaExtractsFirstThenDecodesToTheChosenName) {
   for (const Case& c : cases) {
     ProbingWindow probe(WorkFile(work_file::kMpegM2v));
     probe.dialog_answers[Dialog::SaveTga] = {files.File(c.answer)};
-    EXPECT_TRUE(SavePictureAsTga(session, probe));
+    EXPECT_EQ(AskAndSavePictureAsTga(session, probe), files.File(c.answer));
     EXPECT_EQ(probe.stream_at_dialog, mpeg2);
     EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
               std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_1")));
@@ -288,7 +288,7 @@ TEST_F(ExportCommandsTest, SaveTgaOfAnMpeg4PictureDecodesItsStreamWithTheMpeg4De
   session.selected = 1;
   ProbingWindow probe(WorkFile(work_file::kMpegM4v));
   probe.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
-  EXPECT_TRUE(SavePictureAsTga(session, probe));
+  EXPECT_TRUE(AskAndSavePictureAsTga(session, probe));
   EXPECT_EQ(probe.stream_at_dialog, Mpeg4File(mpeg4));
   EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
             std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_2")));
@@ -300,7 +300,7 @@ TEST_F(ExportCommandsTest, SaveTgaOfAnMpeg4PictureDecodesItsStreamWithTheMpeg4De
 }
 
 TEST_F(ExportCommandsTest, SaveTgaCancelledRunsNoDecoderAndRemovesTheStream) {
-  EXPECT_FALSE(SavePictureAsTga(session, window));
+  EXPECT_FALSE(AskAndSavePictureAsTga(session, window));
   EXPECT_EQ(window.dialogs_shown.count(Dialog::SaveTga), 1u);
   EXPECT_FALSE(DecoderRan());
   EXPECT_THAT(window.log, IsEmpty());
@@ -327,7 +327,7 @@ TEST_F(ExportCommandsTest, SaveTgaCancelledWhileDecodingLeavesNoHalfPicture) {
     window.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
     window.cancel_when = [&] { return FileExists(tools.File("started")); };
     session.selected = 0;
-    EXPECT_THROW(SavePictureAsTga(session, window), Cancelled);
+    EXPECT_THROW(AskAndSavePictureAsTga(session, window), Cancelled);
     // The decoder writes into the work directory only: the name keeps what
     // it held, and nothing is left beside it.
     if (c.existed) {
@@ -349,7 +349,7 @@ TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {
   for (const std::string name : {"new", "old"}) {
     window = {};
     window.dialog_answers[Dialog::SaveTga] = {files.File(name)};
-    EXPECT_FALSE(SavePictureAsTga(session, window));
+    EXPECT_FALSE(AskAndSavePictureAsTga(session, window));
     EXPECT_TRUE(DecoderRan());
     ASSERT_EQ(window.messages.size(), 1u) << name;
     EXPECT_EQ(window.messages[0].text, "Error with saving TGA image!");
@@ -376,8 +376,8 @@ TEST_F(ExportCommandsTest, EveryReadOfAChangedFirmwareIsRefused) {
     window.dialog_answers[Dialog::SaveVideo] = {files.File("out.m2v")};
     window.dialog_answers[Dialog::SaveTga] = {files.File("out")};
     try {
-      if (command == 0) SavePictureStream(session, window);
-      if (command == 1) SavePictureAsTga(session, window);
+      if (command == 0) AskAndSavePictureStream(session, window);
+      if (command == 1) AskAndSavePictureAsTga(session, window);
       if (command == 2) ViewPicture(session, window);
       ADD_FAILURE() << "read";
     } catch (const IoError& e) {
@@ -431,9 +431,9 @@ TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfItsBackupsAndDirectorie
     window.dialog_answers[c.dialog] = {c.answer};
     try {
       if (c.dialog == Dialog::SaveVideo)
-        SavePictureStream(session, window);
+        AskAndSavePictureStream(session, window);
       else
-        SavePictureAsTga(session, window);
+        AskAndSavePictureAsTga(session, window);
       ADD_FAILURE() << "written";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), c.named);

@@ -31,7 +31,7 @@ class OpenFirmwareTest : public ::testing::Test {
 TEST_F(OpenFirmwareTest, CancelledDialogOnlySetsOpenImageFromPicturesFound) {
   state.PicturesFound = true;
   state.PictureCount = 3;
-  OpenFirmware(session, window);
+  EXPECT_EQ(AskAndOpenFirmware(session, window), std::nullopt);
   EXPECT_EQ(window.enabled, (std::map<Control, bool>{{Control::OpenImageButton, true}}));
   EXPECT_TRUE(window.log.empty());
   EXPECT_EQ(state.PictureCount, 3);
@@ -41,8 +41,7 @@ TEST_F(OpenFirmwareTest, CancelledDialogOnlySetsOpenImageFromPicturesFound) {
 
 TEST_F(OpenFirmwareTest, AnalysisEnablesTheGridAndReplaceWhenAnImageWasOpened) {
   session.image_opened = true;
-  window.dialog_answers[Dialog::OpenFirmware] = {OnePicture()};
-  OpenFirmware(session, window);
+  OpenFirmware(session, window, OnePicture());
   EXPECT_EQ(state.PictureCount, 1);
   EXPECT_TRUE(window.enabled[Control::PictureGrid]);
   EXPECT_TRUE(window.enabled[Control::OpenImageButton]);
@@ -52,10 +51,9 @@ TEST_F(OpenFirmwareTest, AnalysisEnablesTheGridAndReplaceWhenAnImageWasOpened) {
 
 TEST_F(OpenFirmwareTest, FailedAnalysisDisablesWhatActsOnTheTable) {
   session.image_opened = true;
-  window.dialog_answers[Dialog::OpenFirmware] = {OnePicture(), files.Write("short.bin", {0xFA})};
-  OpenFirmware(session, window);
+  OpenFirmware(session, window, OnePicture());
   ASSERT_TRUE(window.enabled[Control::ReplaceButton]);
-  EXPECT_THROW(OpenFirmware(session, window), IoError);
+  EXPECT_THROW(OpenFirmware(session, window, files.Write("short.bin", {0xFA})), IoError);
   EXPECT_FALSE(state.PicturesFound);
   EXPECT_FALSE(window.enabled[Control::PictureGrid]);
   EXPECT_FALSE(window.enabled[Control::OpenImageButton]);

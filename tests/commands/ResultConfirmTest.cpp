@@ -33,16 +33,14 @@ class ResultConfirmTest : public ::testing::Test {
     fw.PlaceMpeg2(0x1000, test::ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
     fw.PlaceMpeg4Chunk(0x10000, test::Mpeg4ChunkData(test::ReadTestData("pal_720x576.m4v")), false);
     firmware = files.Write("fw.bin", fw.bytes());
-    window.dialog_answers[Dialog::OpenFirmware].push_back(firmware);
-    OpenFirmware(session, window);
+    OpenFirmware(session, window, firmware);
     ASSERT_EQ(session.firmware.PictureCount, 2);
     session.options.show_result = true;
   }
 
   void Choose(int index, const std::string& source) {
     session.selected = index;
-    window.dialog_answers[Dialog::OpenImage].push_back(source);
-    ChooseReplacement(session, window);
+    ChooseReplacement(session, window, source);
     ASSERT_EQ(session.source.Path, source);
   }
 

@@ -36,8 +36,7 @@ class ThumbnailsTest : public ::testing::Test {
     fw.PlaceMpeg2(0x1000, test::ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
     fw.PlaceMpeg2(0x8000, test::SyntheticMpeg2(720, 576, 0x23, 3000), {.zero_fill = 2, .after = 0x5A});
     fw.PlaceMpeg4Chunk(0x10000, test::Mpeg4ChunkData(test::ReadTestData("pal_720x576.m4v")), false);
-    window.dialog_answers[Dialog::OpenFirmware].push_back(files.Write("three.bin", fw.bytes()));
-    OpenFirmware(session, window);
+    OpenFirmware(session, window, files.Write("three.bin", fw.bytes()));
     ASSERT_EQ(session.firmware.PictureCount, 3);
   }
 

@@ -17,8 +17,7 @@ namespace {
 class OldCopyTest : public ::testing::Test {
  protected:
   void Open(Session& s, RecordingWindow& w) {
-    w.dialog_answers[Dialog::OpenFirmware] = {firmware};
-    OpenFirmware(s, w);
+    OpenFirmware(s, w, firmware);
   }
   static OldCopyMarks Marks(std::initializer_list<bool> first) {
     OldCopyMarks marks{};
@@ -38,8 +37,7 @@ TEST_F(OldCopyTest, AMovedPicturesOldCopyIsMarkedAndAsksBeforeItIsReplaced) {
   Open(session, window);
   EXPECT_EQ(session.old_copies, OldCopyMarks{}) << "nothing kept beside the file: nothing is known";
   EXPECT_TRUE(window.muted_rows.empty());
-  window.dialog_answers[Dialog::OpenImage] = {files.Write("new.m2v", ReadTestData("pal_720x576.m2v"))};
-  ChooseReplacement(session, window);
+  ChooseReplacement(session, window, files.Write("new.m2v", ReadTestData("pal_720x576.m2v")));
   window.answers[Question::MoveIntoFreeSpace] = true;
   ASSERT_EQ(ReplacePicture(session, window), ReplaceOutcome::Replaced);
 
@@ -74,8 +72,7 @@ TEST_F(OldCopyTest, AMovedPicturesOldCopyIsMarkedAndAsksBeforeItIsReplaced) {
   EXPECT_EQ(window.log, std::vector<std::string>{"Nothing was written."});
   EXPECT_EQ(files.Read("fw.bin"), replaced);
 
-  window.dialog_answers[Dialog::OpenImage] = {files.Write("small.m2v", ReadTestData("small_176x144.m2v"))};
-  ChooseReplacement(session, window);
+  ChooseReplacement(session, window, files.Write("small.m2v", ReadTestData("small_176x144.m2v")));
   window.answers[Question::ReplaceOldCopy] = true;
   window.answers[Question::ReplaceWithOtherFormat] = true;
   window.answers[Question::MoveIntoFreeSpace] = false;
@@ -86,8 +83,7 @@ TEST_F(OldCopyTest, AMovedPicturesOldCopyIsMarkedAndAsksBeforeItIsReplaced) {
 
 TEST_F(OldCopyTest, TheMovedPictureIsReplacedWithoutTheQuestion) {
   Open(session, window);
-  window.dialog_answers[Dialog::OpenImage] = {files.Write("new.m2v", ReadTestData("pal_720x576.m2v"))};
-  ChooseReplacement(session, window);
+  ChooseReplacement(session, window, files.Write("new.m2v", ReadTestData("pal_720x576.m2v")));
   window.answers[Question::MoveIntoFreeSpace] = true;
   ASSERT_EQ(ReplacePicture(session, window), ReplaceOutcome::Replaced);
   ASSERT_EQ(session.selected, 0) << "the selection follows the moved picture";

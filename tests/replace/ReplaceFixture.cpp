@@ -90,8 +90,7 @@ void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
 }
 
 void ReplaceTest::Choose(const std::string& name, const Bytes& bytes) {
-  window.dialog_answers[Dialog::OpenImage].push_back(files.Write(name, bytes));
-  ChooseReplacement(session, window);
+  ChooseReplacement(session, window, files.Write(name, bytes));
 }
 
 ReplaceOutcome ReplaceTest::Replace(bool move, bool force) { return Replace(move, force, t.files); }

@@ -397,9 +397,8 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   };
   for (const Case& c : source_cases) {
     session.image_opened = false;
-    window.dialog_answers[Dialog::OpenImage].push_back(c.path);
     try {
-      ChooseReplacement(session, window);
+      ChooseReplacement(session, window, c.path);
       ADD_FAILURE() << c.path << " chosen";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), c.path);
@@ -411,8 +410,7 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   // told in a box and the log, nothing chosen.
   const std::string too_large =
       "larger.m2v is larger than the firmware (1048577 bytes against 1048576); no picture of it can be that large.";
-  window.dialog_answers[Dialog::OpenImage].push_back(larger);
-  ChooseReplacement(session, window);
+  EXPECT_FALSE(ChooseReplacement(session, window, larger));
   EXPECT_FALSE(session.image_opened);
   ASSERT_FALSE(window.messages.empty());
   EXPECT_EQ(window.messages.back().text, too_large);
