@@ -92,8 +92,9 @@ class MainWindow : public QWidget {
   void SelectPicture(int row);  // row of the table widget, from 0
   void OpenInVideoPlayer();   // popup "Open in video player"
 
-  // "Open Firmware file" and "Open Image file" answered with `path` (a
-  // firmware named on the command line, a recent one, a dropped file).
+  // "Open Firmware file" and "Open Image file" on `path`, without their
+  // dialogs (a firmware named on the command line, a recent one, a dropped
+  // file).
   void OpenFirmwareFile(const QString& path);
   void ChooseReplacementFile(const QString& path);
 
