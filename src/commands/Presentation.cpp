@@ -15,8 +15,7 @@ void ShowAnalysisDone(Window& window, const Session& session) {
   const FirmwareState& state = session.firmware;
   for (int k = 0; k < state.PictureCount; ++k) {
     if (!session.old_copies[static_cast<size_t>(k)]) continue;
-    const auto cells = GridRow(k + 1, state.Pictures[static_cast<size_t>(k)]);
-    window.SetGridCell(1, k + 1, cells[1] + " " + kOldCopyNote);
+    window.SetGridCell(1, k + 1, KindCell(state.Pictures[static_cast<size_t>(k)], true));
     window.SetGridRowMuted(k + 1);
   }
   ShowReplaceReadiness(window, session, false);
