@@ -14,7 +14,7 @@ namespace {
 
 // Saves the session's selected picture to `output`; false when it saved
 // nothing (having said why).
-using Export = std::function<bool(Session& session, Window& window, const std::string& output)>;
+using Export = std::function<bool(Session& session, FrontEnd& ui, const std::string& output)>;
 
 // A subcommand that reads the firmware only and saves one of its pictures:
 // FIRMWARE analysed, grid row --picture selected, `save` run on --output.
@@ -40,7 +40,7 @@ Command AddExportCommand(CLI::App& app, GlobalOptions& global, const std::string
             cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
-            return static_cast<int>(save(cli.session(), cli.window(), o->output) ? kExitDone : kExitNoResult);
+            return static_cast<int>(save(cli.session(), cli.ui(), o->output) ? kExitDone : kExitNoResult);
           }};
 }
 
@@ -48,9 +48,9 @@ Command AddExportCommand(CLI::App& app, GlobalOptions& global, const std::string
 
 Command AddExtractCommand(CLI::App& app, GlobalOptions& global) {
   return AddExportCommand(app, global, "extract", "Save a picture's stream as an MPEG file (.m2v or .m4v)",
-                          "The MPEG file to write", [](Session& session, Window& window, const std::string& output) {
+                          "The MPEG file to write", [](Session& session, FrontEnd& ui, const std::string& output) {
                             // A stream that could not be written is an IoError: a return is a save.
-                            SavePictureStream(session, window, output);
+                            SavePictureStream(session, ui, output);
                             return true;
                           });
 }

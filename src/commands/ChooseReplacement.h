@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -28,11 +28,11 @@ inline constexpr int kMaxJpegSide = 16384;
 // "Replace Image", which stays off while a ready-made stream does not suit
 // the selected picture (ShowReplaceReadiness, with the reason in the log).
 // Returns whether the file was accepted.
-bool ChooseReplacement(Session& session, Window& window, const std::string& path);
+bool ChooseReplacement(Session& session, FrontEnd& ui, const std::string& path);
 
 // The window's dialog in front of ChooseReplacement, its filter by the kind
 // of the selected picture: returns the path accepted, or nothing when the
 // dialog was cancelled (which changes nothing) or the file refused.
-std::optional<std::string> AskAndChooseReplacement(Session& session, Window& window);
+std::optional<std::string> AskAndChooseReplacement(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

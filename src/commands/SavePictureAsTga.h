@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -23,7 +23,7 @@ inline constexpr const char* kTgaSaveError = "Error with saving TGA image!";
 // firmware must still be the file analysed, and `base` + ".tga" must not be a
 // directory, the firmware file or one of its backups: IoError before the
 // decoder runs.
-bool SavePictureAsTga(Session& session, Window& window, const std::string& base);
+bool SavePictureAsTga(Session& session, FrontEnd& ui, const std::string& base);
 
 // The window's dialog in front of SavePictureAsTga: the stream is extracted
 // first (a firmware that cannot be read asks for no name), then the dialog
@@ -31,6 +31,6 @@ bool SavePictureAsTga(Session& session, Window& window, const std::string& base)
 // confirmed name with ".tga" appended, so a name typed with ".tga" ends in
 // ".tga.tga". Returns the confirmed name when the picture was saved; nothing
 // when the dialog was cancelled (no decoder runs) or no picture was saved.
-std::optional<std::string> AskAndSavePictureAsTga(Session& session, Window& window);
+std::optional<std::string> AskAndSavePictureAsTga(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

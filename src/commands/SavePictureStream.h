@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -18,13 +18,13 @@ inline constexpr const char* kMpeg4VideoFilter = "MPEG4 Video (*.m4v)|*.m4v";
 // "Texts kept as they are" in docs/architecture.md). The firmware must still be the
 // file analysed, and `output` must not be a directory, the firmware file or
 // one of its backups (CheckOutputFile): IoError otherwise, nothing written.
-void SavePictureStream(Session& session, Window& window, const std::string& output);
+void SavePictureStream(Session& session, FrontEnd& ui, const std::string& output);
 
 // The window's dialog in front of SavePictureStream: proposes
 // "<base>_<n>.m2v" or ".m4v" by the picture's kind and saves to the confirmed
 // name, which it returns. The stream is read before the dialog shows, so a
 // firmware that cannot be read asks for no name. A cancelled dialog writes
 // and logs nothing and returns nothing.
-std::optional<std::string> AskAndSavePictureStream(Session& session, Window& window);
+std::optional<std::string> AskAndSavePictureStream(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

@@ -101,7 +101,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
     settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mirvane"),
                                             QStringLiteral("mirvane"));
   controls_ = BuildMainControls(this);
-  ops_ = std::make_unique<QtWindow>(this, controls_, *prompter_, settings_.get());
+  ops_ = std::make_unique<QtFrontEnd>(this, controls_, *prompter_, settings_.get());
   controls_.grid->setCurrentCell(0, 0);
   FillRecentMenu();
   if (const QByteArray split = settings_->value(kSplitterKey).toByteArray(); !split.isEmpty())
@@ -322,23 +322,23 @@ void MainWindow::QuitWhenIdle() {
 }
 
 void MainWindow::OpenFirmware() {
-  OpenFirmwareBy([](Session& session, Window& window) { return mirvane::AskAndOpenFirmware(session, window); });
+  OpenFirmwareBy([](Session& session, FrontEnd& ui) { return mirvane::AskAndOpenFirmware(session, ui); });
 }
 
 void MainWindow::OpenFirmwareFile(const QString& path) {
-  OpenFirmwareBy([this, path](Session& session, Window& window) {
+  OpenFirmwareBy([this, path](Session& session, FrontEnd& ui) {
     const std::string given = ops_->UseGivenPath(Dialog::OpenFirmware, path);
-    mirvane::OpenFirmware(session, window, given);
+    mirvane::OpenFirmware(session, ui, given);
     return std::optional<std::string>(given);
   });
 }
 
 // A firmware whose analysis ran through joins the recent ones.
 void MainWindow::OpenFirmwareBy(const PathStep& open) {
-  Run(QStringLiteral("Opening a firmware"), [this, &open](Session& session, Window& window) {
+  Run(QStringLiteral("Opening a firmware"), [this, &open](Session& session, FrontEnd& ui) {
     // A new analysis: the decoding of the list it replaces ends first.
     thumbnails_->Stop();
-    const std::optional<std::string> path = open(session, window);
+    const std::optional<std::string> path = open(session, ui);
     if (!path) return status_before_;  // cancelled
     RememberFirmware(*settings_, Shown(*path));
     FillRecentMenu();
@@ -352,27 +352,27 @@ void MainWindow::OpenFirmwareBy(const PathStep& open) {
 
 void MainWindow::ChooseReplacement() {
   ChooseReplacementBy(
-      [](Session& session, Window& window) { return mirvane::AskAndChooseReplacement(session, window); });
+      [](Session& session, FrontEnd& ui) { return mirvane::AskAndChooseReplacement(session, ui); });
 }
 
 void MainWindow::ChooseReplacementFile(const QString& path) {
-  ChooseReplacementBy([this, path](Session& session, Window& window) {
+  ChooseReplacementBy([this, path](Session& session, FrontEnd& ui) {
     const std::string given = ops_->UseGivenPath(Dialog::OpenImage, path);
-    return mirvane::ChooseReplacement(session, window, given) ? std::optional<std::string>(given) : std::nullopt;
+    return mirvane::ChooseReplacement(session, ui, given) ? std::optional<std::string>(given) : std::nullopt;
   });
 }
 
 void MainWindow::ChooseReplacementBy(const PathStep& choose) {
-  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this, &choose](Session& session, Window& window) {
+  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this, &choose](Session& session, FrontEnd& ui) {
     // Cancelled or refused: the log says why, or nothing happened.
-    if (!choose(session, window) || SourceRefusal(session)) return QString();
+    if (!choose(session, ui) || SourceRefusal(session)) return QString();
     return QStringLiteral("Replacement for %1: %2").arg(SelectedName(), controls_.source_panel->text());
   });
 }
 
 void MainWindow::OpenInVideoPlayer() {
-  Run(QStringLiteral("Handing %1 to the video player").arg(SelectedName()), [](Session& session, Window& window) {
-    mirvane::OpenInVideoPlayer(session, window);
+  Run(QStringLiteral("Handing %1 to the video player").arg(SelectedName()), [](Session& session, FrontEnd& ui) {
+    mirvane::OpenInVideoPlayer(session, ui);
     return QString();
   });
 }
@@ -392,10 +392,10 @@ void MainWindow::FillRecentMenu() {
 }
 
 void MainWindow::ReplacePicture() {
-  Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, Window& window) {
+  Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, FrontEnd& ui) {
     session.options = ReadReplaceOptions(controls_);
     const int64_t start_before = session.Selected().StreamStart;
-    if (mirvane::ReplacePicture(session, window) != ReplaceOutcome::Replaced) {
+    if (mirvane::ReplacePicture(session, ui) != ReplaceOutcome::Replaced) {
       controls_.progress->setValue(0);
       return QStringLiteral("Nothing was replaced.");
     }
@@ -415,8 +415,8 @@ void MainWindow::ReplacePicture() {
 }
 
 void MainWindow::RestoreOriginalFirmware() {
-  Run(QStringLiteral("Restoring the original firmware"), [](Session& session, Window& window) {
-    if (mirvane::RestoreOriginalFirmware(session, window) != RestoreOutcome::Restored)
+  Run(QStringLiteral("Restoring the original firmware"), [](Session& session, FrontEnd& ui) {
+    if (mirvane::RestoreOriginalFirmware(session, ui) != RestoreOutcome::Restored)
       return QStringLiteral("Nothing was restored.");
     return QStringLiteral("Restored the original of %1").arg(QString::fromLocal8Bit(session.firmware.FirmwareName.c_str()));
   });
@@ -424,25 +424,25 @@ void MainWindow::RestoreOriginalFirmware() {
 }
 
 void MainWindow::ViewPicture() {
-  Run(QStringLiteral("Decoding ") + SelectedName(), [this](Session& session, Window& window) {
+  Run(QStringLiteral("Decoding ") + SelectedName(), [this](Session& session, FrontEnd& ui) {
     const auto previews = findChildren<PreviewWindow*>().size();
-    mirvane::ViewPicture(session, window);
+    mirvane::ViewPicture(session, ui);
     return findChildren<PreviewWindow*>().size() > previews ? QStringLiteral("Showing %1").arg(SelectedName())
                                                               : QString();
   });
 }
 
 void MainWindow::SavePictureStream() {
-  Run(QStringLiteral("Saving %1 as MPEG video").arg(SelectedName()), [this](Session& session, Window& window) {
-    const std::optional<std::string> saved = mirvane::AskAndSavePictureStream(session, window);
+  Run(QStringLiteral("Saving %1 as MPEG video").arg(SelectedName()), [this](Session& session, FrontEnd& ui) {
+    const std::optional<std::string> saved = mirvane::AskAndSavePictureStream(session, ui);
     if (!saved) return status_before_;  // cancelled
     return QStringLiteral("Saved %1 as %2").arg(SelectedName(), QFileInfo(Shown(*saved)).fileName());
   });
 }
 
 void MainWindow::SavePictureAsTga() {
-  Run(QStringLiteral("Saving %1 as TGA").arg(SelectedName()), [this](Session& session, Window& window) {
-    const std::optional<std::string> saved = mirvane::AskAndSavePictureAsTga(session, window);
+  Run(QStringLiteral("Saving %1 as TGA").arg(SelectedName()), [this](Session& session, FrontEnd& ui) {
+    const std::optional<std::string> saved = mirvane::AskAndSavePictureAsTga(session, ui);
     if (!saved) return QString();  // cancelled, or the box says why
     return QStringLiteral("Saved %1 as %2.tga").arg(SelectedName(), QFileInfo(Shown(*saved)).fileName());
   });

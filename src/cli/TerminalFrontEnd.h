@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "platform/StopSignals.h"
 
 namespace mirvane::cli {
 
-// The window operations over a terminal: log lines go to stdout (unless the
+// The front end over a terminal: log lines go to stdout (unless the
 // command prints something else instead), message boxes to stderr as
 // "CAPTION: text", and questions are answered by the command line's flags.
 // It shows no file dialogs: the commands are given their paths.
-class TerminalWindow : public Window {
+class TerminalFrontEnd : public FrontEnd {
  public:
-  explicit TerminalWindow(bool print_log) : print_log_(print_log) {}
+  explicit TerminalFrontEnd(bool print_log) : print_log_(print_log) {}
 
   // What the questions will answer.
   void AnswerQuestion(Question question, bool yes) { question_answers_[question] = yes; }
@@ -36,7 +36,7 @@ class TerminalWindow : public Window {
   void SetGridRowCount(int rows) override;
   void SetGridCell(int column, int row, const std::string& text) override;
   void SelectGridRow(int) override {}
-  using Window::Ask;
+  using FrontEnd::Ask;
   bool Ask(Question question, const std::string& detail) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   // A terminal shows no pictures: both print one line to stderr.

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "gui/MainControls.h"
 #include "gui/Prompter.h"
 
@@ -18,13 +18,13 @@ class QWidget;
 
 namespace mirvane::qt {
 
-// The window operations over the main window's widgets. Dialogs, questions
+// The front end over the main window's widgets. Dialogs, questions
 // and message boxes go through the Prompter. Every file dialog starts where
 // it was last confirmed; with `settings`, each dialog's folder is kept there
 // for the next run too.
-class QtWindow : public Window {
+class QtFrontEnd : public FrontEnd {
  public:
-  QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings = nullptr);
+  QtFrontEnd(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings = nullptr);
 
   // A path given without the dialog (a firmware named on the command line,
   // dropped on the window or picked from the recent ones) counts as the
@@ -53,7 +53,7 @@ class QtWindow : public Window {
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  using Window::Ask;
+  using FrontEnd::Ask;
   bool Ask(Question question, const std::string& detail) override;
   Answer AskOrCancel(Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
