@@ -454,8 +454,8 @@ void MainWindow::PreparePopup() {
 }
 
 void MainWindow::ShowAbout() {
-  // No command, so not through Run; but its modal box waits, as a command
-  // would, until the running one has ended.
+  // No command, so not through Run; refused like one while a command runs,
+  // so that its modal box does not stack on the command's.
   if (busy_) return;
   prompter_->ShowAbout(AboutText(), QString::fromLatin1(kAboutCaption));
 }
