@@ -14,7 +14,7 @@
 #include "platform/DiskFiles.h"
 #include "platform/WorkDir.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"
@@ -51,15 +51,14 @@ void BM_Replace(benchmark::State& st) {
   test::TestSession t;
   Session& session = t.session;
   const std::string firmware = files.Write("fw.img", original);
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   // Replace works from the bytes the analysis read, as after Open Firmware.
   const Bytes analysed_bytes =
-      AnalyseFirmware(session.firmware, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
-  window.dialog_answers[Dialog::OpenImage].push_back(files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
-  ChooseReplacement(session, window);
-  window.answers[Question::MoveIntoFreeSpace] = kMove;
+      AnalyseFirmware(session.firmware, ui.Analysis(), t.files, firmware, session.work_dir).TakeBytes();
+  ChooseReplacement(session, ui, files.Write("new.m2v", test::ReadTestData("ntsc_720x480.m2v")));
+  ui.answers[Question::MoveIntoFreeSpace] = kMove;
   // The NTSC stream goes into a PAL picture: the format question is answered Yes.
-  window.answers[Question::ReplaceWithOtherFormat] = true;
+  ui.answers[Question::ReplaceWithOtherFormat] = true;
   const FirmwareState analysed = session.firmware;
   const std::string copy_path = JoinPath(session.work_dir, work_file::kTmpBin);
   const Bytes working_copy = kSwapped ? ReadWholeFile(copy_path) : Bytes();
@@ -79,9 +78,9 @@ void BM_Replace(benchmark::State& st) {
     session.firmware.Identity.content_hash = analysed.Identity.content_hash;
     disk.Remove(BackupName(firmware));
     disk.Remove(BackupRecordName(BackupName(firmware)));
-    window.log.clear();
+    ui.log.clear();
     st.ResumeTiming();
-    if (ReplacePicture(session, window) != ReplaceOutcome::Replaced) st.SkipWithError("not replaced");
+    if (ReplacePicture(session, ui) != ReplaceOutcome::Replaced) st.SkipWithError("not replaced");
   }
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(original.size()));
 }

@@ -7,11 +7,10 @@
 namespace mirvane::cli {
 
 CliSession::CliSession(const std::string& tools_dir, int time_limit_seconds, bool print_log)
-    : disk_(tools_dir, time_limit_seconds), window_(print_log) {}
+    : disk_(tools_dir, time_limit_seconds), ui_(print_log) {}
 
 void CliSession::Analyse(const std::string& firmware) {
-  window_.AnswerDialog(Dialog::OpenFirmware, firmware);
-  OpenFirmware(session(), window_);
+  OpenFirmware(session(), ui_, firmware);
 }
 
 bool CliSession::SelectRow(int n) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/TerminalWindow.h"
+#include "cli/TerminalFrontEnd.h"
 #include "commands/DiskSession.h"
 
 namespace mirvane::cli {
@@ -26,7 +26,7 @@ class CliSession {
   CliSession(const std::string& tools_dir, int time_limit_seconds, bool print_log);
 
   Session& session() { return disk_.session(); }
-  TerminalWindow& window() { return window_; }
+  TerminalFrontEnd& ui() { return ui_; }
 
   // Analyses the firmware exactly as "Open Firmware file" does.
   void Analyse(const std::string& firmware);
@@ -37,7 +37,7 @@ class CliSession {
 
  private:
   DiskSession disk_;
-  TerminalWindow window_;
+  TerminalFrontEnd ui_;
 };
 
 }  // namespace mirvane::cli

@@ -30,7 +30,7 @@ struct Command {
 void AddTimeoutOption(CLI::App& sub, GlobalOptions& global);
 
 // Each command adds its subcommand to the program's parser.
-Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global);
+Command AddAnalyseCommand(CLI::App& app, GlobalOptions& global);
 Command AddReplaceCommand(CLI::App& app, GlobalOptions& global);
 Command AddExtractCommand(CLI::App& app, GlobalOptions& global);
 Command AddTgaCommand(CLI::App& app, GlobalOptions& global);

@@ -79,18 +79,17 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
             if (!cli.SelectRow(o->picture)) return static_cast<int>(kExitUsage);
 
             Session& session = cli.session();
-            TerminalWindow& window = cli.window();
-            window.AnswerDialog(Dialog::OpenImage, o->source);
-            ChooseReplacement(session, window);
-            if (!session.image_opened) return static_cast<int>(kExitNoResult);  // a corrupted JPEG
+            TerminalFrontEnd& ui = cli.ui();
+            // Refused: a corrupted JPEG, a file larger than the firmware, ...
+            if (!ChooseReplacement(session, ui, o->source)) return static_cast<int>(kExitNoResult);
 
             session.options = ToReplaceOptions(*o);
-            window.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);
-            window.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
-            window.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
-            window.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
-            window.AnswerQuestion(Question::ReplaceOldCopy, o->force);
-            const ReplaceOutcome outcome = ReplacePicture(session, window, o->preview);
+            ui.AnswerQuestion(Question::MoveIntoFreeSpace, o->move);
+            ui.AnswerQuestion(Question::ReplaceWithLongerStream, o->force);
+            ui.AnswerQuestion(Question::ReplaceWithOtherFormat, o->force);
+            ui.AnswerQuestion(Question::WriteUnfoundPicture, o->force);
+            ui.AnswerQuestion(Question::ReplaceOldCopy, o->force);
+            const ReplaceOutcome outcome = ReplacePicture(session, ui, o->preview);
             global.firmware_written = outcome != ReplaceOutcome::NoResult && outcome != ReplaceOutcome::Previewed;
             switch (outcome) {
               case ReplaceOutcome::Replaced:

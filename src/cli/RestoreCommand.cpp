@@ -20,8 +20,8 @@ Command AddRestoreCommand(CLI::App& app, GlobalOptions& global) {
             CliSession cli(global.tools_dir, global.time_limit_seconds, true);
             cli.Analyse(*firmware);
             // Naming the command is the user's answer to the window's question.
-            cli.window().AnswerQuestion(Question::RestoreOriginal, true);
-            const RestoreOutcome outcome = RestoreOriginalFirmware(cli.session(), cli.window());
+            cli.ui().AnswerQuestion(Question::RestoreOriginal, true);
+            const RestoreOutcome outcome = RestoreOriginalFirmware(cli.session(), cli.ui());
             global.firmware_written = outcome == RestoreOutcome::Restored;
             return static_cast<int>(outcome == RestoreOutcome::Restored ? kExitDone : kExitNoResult);
           }};

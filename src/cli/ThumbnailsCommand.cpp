@@ -34,7 +34,7 @@ Command AddThumbnailsCommand(CLI::App& app, GlobalOptions& global) {
             // One level, as mkdir makes it: a mistyped parent is an error.
             if (::mkdir(o->output.c_str(), 0777) != 0 && errno != EEXIST)
               throw SystemIoError(o->output, std::nullopt, "cannot make the directory", errno);
-            WriteThumbnailFiles(cli.session(), cli.window(), o->output);
+            WriteThumbnailFiles(cli.session(), cli.ui(), o->output);
             return static_cast<int>(kExitDone);
           }};
 }

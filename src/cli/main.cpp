@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   AddTimeoutOption(app, global);
 
   std::vector<Command> commands = {
-      AddAnalyzeCommand(app, global),
+      AddAnalyseCommand(app, global),
       AddReplaceCommand(app, global),
       AddExtractCommand(app, global),
       AddTgaCommand(app, global),

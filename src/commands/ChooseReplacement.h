@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -15,7 +18,7 @@ inline constexpr const char* kMpeg4ImageFilter =
 // The largest width and height of a JPEG source.
 inline constexpr int kMaxJpegSide = 16384;
 
-// "Open Image file": asks for the replacement file. A name ending in .jpg or
+// "Open Image file" on `path`: takes it as the replacement. A name ending in .jpg or
 // .jpeg (any case) is a JPEG picture and must pass ReadJpegSize, else
 // "JPEG file corrupted!" and nothing changes, and be at most kMaxJpegSide
 // in each direction, else an "ERROR!" box and nothing changes (either
@@ -24,7 +27,12 @@ inline constexpr int kMaxJpegSide = 16384;
 // source panel, the two option groups (enabled for a JPEG only) and
 // "Replace Image", which stays off while a ready-made stream does not suit
 // the selected picture (ShowReplaceReadiness, with the reason in the log).
-// A cancelled dialog changes nothing.
-void ChooseReplacement(Session& session, Window& window);
+// Returns whether the file was accepted.
+bool ChooseReplacement(Session& session, FrontEnd& ui, const std::string& path);
+
+// The window's dialog in front of ChooseReplacement, its filter by the kind
+// of the selected picture: returns the path accepted, or nothing when the
+// dialog was cancelled (which changes nothing) or the file refused.
+std::optional<std::string> AskAndChooseReplacement(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

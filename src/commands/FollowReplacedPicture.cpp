@@ -6,10 +6,10 @@
 
 namespace mirvane {
 
-FollowedPicture FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written, int64_t length,
+FollowedPicture FollowReplacedPicture(Session& session, FrontEnd& ui, const StreamWritten& written, int64_t length,
                                       bool checked) {
   const std::string path = session.firmware.FirmwarePath;
-  AnalyseAfterWrite(session, window);
+  AnalyseAfterWrite(session, ui);
 
   const FirmwareState& state = session.firmware;
   // The check before the commit analysed these very bytes and did not find
@@ -26,7 +26,7 @@ FollowedPicture FollowReplacedPicture(Session& session, Window& window, const St
                     "the new picture was written here up to 0x" + Hex8(written.StreamEnd) +
                         ", but the analysis finds a picture up to 0x" + Hex8(record.StreamEnd));
     session.selected = k;
-    window.SelectGridRow(k + 1);
+    ui.SelectGridRow(k + 1);
     return {{"Analysed again: the new picture is picture " + std::to_string(k + 1) + ", at 0x" + Hex8(written.StreamStart) + " (" +
                 std::to_string(length) + " bytes), as written.",
             record.RefRecordAddr != 0

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "replace/WriteStream.h"
 
 namespace mirvane {
@@ -27,7 +27,7 @@ struct FollowedPicture {
   std::vector<std::string> lines;
   bool found = true;
 };
-FollowedPicture FollowReplacedPicture(Session& session, Window& window, const StreamWritten& written, int64_t length,
+FollowedPicture FollowReplacedPicture(Session& session, FrontEnd& ui, const StreamWritten& written, int64_t length,
                                       bool checked);
 
 }  // namespace mirvane

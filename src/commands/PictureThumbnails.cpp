@@ -103,7 +103,7 @@ std::vector<uint8_t> ThumbnailPng(const ThumbnailSource& source, const std::opti
   return PreviewPng(shown);
 }
 
-int WriteThumbnailFiles(Session& session, Window& window, const std::string& dir) {
+int WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir) {
   Files& files = session.files;
   const std::optional<FileStatus> status = files.Status(dir);
   if (!status || !status->directory) throw IoError(dir, std::nullopt, "is not a directory");
@@ -113,7 +113,7 @@ int WriteThumbnailFiles(Session& session, Window& window, const std::string& dir
   };
   for (const ThumbnailSource& source : sources) CheckOutputFile(files, name_of(source), session.firmware.FirmwarePath);
   int decoded_count = 0;
-  DecodeThumbnails(session.runner, files, window, session.work_dir, sources,
+  DecodeThumbnails(session.runner, files, ui, session.work_dir, sources,
                    [&](const ThumbnailSource& source, std::optional<PreviewPicture> picture) {
                      const std::string name = name_of(source);
                      const std::vector<uint8_t> png = ThumbnailPng(source, picture, kThumbnailPngHeight);
@@ -121,9 +121,9 @@ int WriteThumbnailFiles(Session& session, Window& window, const std::string& dir
                      WriteOutputFile(files, name, session.firmware.FirmwarePath, png);
                      if (picture) {
                        ++decoded_count;
-                       window.Log("Thumbnail of picture #" + std::to_string(source.number) + " saved as " + name + ".");
+                       ui.Log("Thumbnail of picture #" + std::to_string(source.number) + " saved as " + name + ".");
                      } else {
-                       window.Log("Picture #" + std::to_string(source.number) + " could not be decoded; " + name +
+                       ui.Log("Picture #" + std::to_string(source.number) + " could not be decoded; " + name +
                                   " is a plain placeholder.");
                      }
                    });

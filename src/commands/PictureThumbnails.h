@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "export/TgaPreview.h"
 #include "firmware/PictureRecord.h"
 #include "platform/Files.h"
@@ -73,6 +73,6 @@ inline constexpr int kThumbnailPngHeight = 144;
 // Every name is checked first (CheckOutputFile: never the firmware nor a
 // backup), so a refused one writes nothing; `dir` must be a directory.
 // Returns how many pictures decoded; the log has a line per file.
-int WriteThumbnailFiles(Session& session, Window& window, const std::string& dir);
+int WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir);
 
 }  // namespace mirvane

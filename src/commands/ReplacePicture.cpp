@@ -34,7 +34,7 @@ std::string Lowercased(std::string line) {
 // checked: nothing but a complete stream of the picture's kind is written.
 // An MPEG-2 stream loses its zero-byte stuffing, which the analysis would
 // take for the gaps of a fragmented picture.
-std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKind kind, Window& window) {
+std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKind kind, FrontEnd& ui) {
   std::vector<uint8_t> bytes = files.Read(stream.Path);
   if (bytes.size() != static_cast<size_t>(stream.Start) + static_cast<size_t>(stream.Length))
     throw IoError(stream.Path, std::nullopt, "the file changed after it was checked");
@@ -44,56 +44,56 @@ std::vector<uint8_t> ReadStream(Files& files, const NewStream& stream, StreamKin
     throw IoError(stream.Path, stream.Start, "the file changed after it was checked: " + valid.problem);
   if (kind == StreamKind::Mpeg2)
     if (const size_t dropped = DropZeroStuffing(bytes))
-      window.Log(std::to_string(dropped) + " bytes of zero stuffing were left out of the stream (they do not change "
+      ui.Log(std::to_string(dropped) + " bytes of zero stuffing were left out of the stream (they do not change "
                  "the picture).");
   return bytes;
 }
 
-std::optional<NewStream> ConvertSource(Session& session, Window& window, const PictureRecord& picture,
+std::optional<NewStream> ConvertSource(Session& session, FrontEnd& ui, const PictureRecord& picture,
                                        int32_t room) {
   ConversionRequest request{session.source.Path, session.work_dir, picture, room, session.options.conversion};
   if (picture.Kind == StreamKind::Mpeg2)
     request.aspect_code = OriginalAspectCode(session.analysed.CheckedBytes(session.files), picture);
-  const ConversionResult result = ConvertJpeg(request, session.runner, session.files, window);
+  const ConversionResult result = ConvertJpeg(request, session.runner, session.files, ui);
   switch (result.outcome) {
     case ConversionResult::Outcome::Converted:
       return result.stream;
     case ConversionResult::Outcome::NoOutput:
       // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
-      window.ShowMessage("Error with target file creation!", "Error!", MessageIcon::Error);
+      ui.ShowMessage("Error with target file creation!", "Error!", MessageIcon::Error);
       break;
     case ConversionResult::Outcome::NoFit:
       // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
-      window.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
+      ui.ShowMessage("Sorry, I can not convert image into MPEG4...!", "ERROR!", MessageIcon::Error);
       break;
     case ConversionResult::Outcome::Stopped:
-      window.ShowMessage(result.reason, "Error!", MessageIcon::Error);
-      window.Log("ERROR! " + result.reason);
+      ui.ShowMessage(result.reason, "Error!", MessageIcon::Error);
+      ui.Log("ERROR! " + result.reason);
       break;
     case ConversionResult::Outcome::NoRoom: {
       const std::string error = "There is no room for a new picture here: its room is " + std::to_string(room) +
                                 " bytes. Nothing was converted.";
-      window.ShowMessage(error, "ERROR!", MessageIcon::Error);
-      window.Log("ERROR! " + error);
+      ui.ShowMessage(error, "ERROR!", MessageIcon::Error);
+      ui.Log("ERROR! " + error);
       break;
     }
   }
   return std::nullopt;
 }
 
-std::optional<NewStream> CheckSource(const Session& session, Window& window, const PictureRecord& picture) {
+std::optional<NewStream> CheckSource(const Session& session, FrontEnd& ui, const PictureRecord& picture) {
   StreamCheck check = CheckCustomStream(session.source.Path, picture.Kind);
   if (!check.stream) {
-    window.ShowMessage(check.error, "ERROR!", MessageIcon::Error);
-    window.Log("ERROR! " + check.error);
+    ui.ShowMessage(check.error, "ERROR!", MessageIcon::Error);
+    ui.Log("ERROR! " + check.error);
     return std::nullopt;
   }
   // A stream of another size or frame rate is a valid stream, but the player
   // may not show it: only the user can tell.
   if (!MatchesPicture(*check.facts, picture)) {
-    window.Log("This video stream is " + DescribeFormat(*check.facts) + "; the original picture is " +
+    ui.Log("This video stream is " + DescribeFormat(*check.facts) + "; the original picture is " +
                DescribePicture(picture) + ".");
-    if (!window.Ask(Question::ReplaceWithOtherFormat)) return std::nullopt;
+    if (!ui.Ask(Question::ReplaceWithOtherFormat)) return std::nullopt;
   }
   return check.stream;
 }
@@ -103,15 +103,15 @@ std::optional<NewStream> CheckSource(const Session& session, Window& window, con
 // stream is refused, since cut off at the end it would be a broken picture
 // and the file must keep its length.
 std::optional<std::string> InTheWay(Session& session, Placement placement,
-                                    int32_t room, int64_t length, Window& window) {
+                                    int32_t room, int64_t length, FrontEnd& ui) {
   const Overrun overrun = FindOverrun(session.firmware, session.selected, placement, room, length,
                                       session.analysed.CheckedBytes(session.files));
   if (overrun.past_file > 0) {
     const std::string error = "The new stream does not fit into the firmware file: it would end " +
                               std::to_string(overrun.past_file) +
                               " bytes past the end of the file. Nothing was written.";
-    window.ShowMessage(error, "ERROR!", MessageIcon::Error);
-    window.Log("ERROR! " + error);
+    ui.ShowMessage(error, "ERROR!", MessageIcon::Error);
+    ui.Log("ERROR! " + error);
     return std::nullopt;
   }
   return DescribeOverrun(overrun, placement, room);
@@ -134,13 +134,13 @@ std::optional<KeptOriginal> OriginalAfter(const Session& session, const Firmware
 
 }  // namespace
 
-ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::string& preview_png) {
+ReplaceOutcome ReplacePicture(Session& session, FrontEnd& ui, const std::string& preview_png) {
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
   // The player never shows an old copy: replacing it changes nothing on the TV.
-  if (session.SelectedIsOldCopy() && !window.Ask(Question::ReplaceOldCopy)) {
-    window.Log("Nothing was written.");
+  if (session.SelectedIsOldCopy() && !ui.Ask(Question::ReplaceOldCopy)) {
+    ui.Log("Nothing was written.");
     return ReplaceOutcome::NoResult;
   }
   ReplacementTargets targets{files.WritablePath(firmware.FirmwarePath), ""};
@@ -151,15 +151,15 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
   // What an earlier replacement killed half-way left beside the file.
   files.RemoveLeftovers(targets.firmware);
   if (const std::optional<std::string> refused = CheckSourceFile(files, session.source.Path, firmware.Identity.size)) {
-    window.ShowMessage(*refused + " Nothing was written.", "ERROR!", MessageIcon::Error);
-    window.Log("ERROR! " + *refused + " Nothing was written.");
+    ui.ShowMessage(*refused + " Nothing was written.", "ERROR!", MessageIcon::Error);
+    ui.Log("ERROR! " + *refused + " Nothing was written.");
     return ReplaceOutcome::NoResult;
   }
 
   Placement placement = Placement::InPlace;
   int32_t room = RoomInPlace(picture, session.options.use_spare);
   if (CanMove(firmware, picture)) {
-    const Answer answer = window.AskOrCancel(Question::MoveIntoFreeSpace);
+    const Answer answer = ui.AskOrCancel(Question::MoveIntoFreeSpace);
     // Backing out of the question is not a choice of where to write.
     if (answer == Answer::Cancel) throw Cancelled();
     if (answer == Answer::Yes) {
@@ -170,47 +170,47 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
 
   const bool jpeg = session.source.Kind == ReplacementSource::SourceKind::JpegPicture;
   const std::optional<NewStream> source =
-      jpeg ? ConvertSource(session, window, picture, room) : CheckSource(session, window, picture);
+      jpeg ? ConvertSource(session, ui, picture, room) : CheckSource(session, ui, picture);
   if (!source) return ReplaceOutcome::NoResult;
   // A converted picture was aimed at the room and always fits it.
   if (source->Length > room) {
     // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
-    window.Log("This video larger then free space in the flash...");
-    const std::optional<std::string> in_the_way = InTheWay(session, placement, room, source->Length, window);
+    ui.Log("This video larger then free space in the flash...");
+    const std::optional<std::string> in_the_way = InTheWay(session, placement, room, source->Length, ui);
     if (!in_the_way) return ReplaceOutcome::NoResult;
-    if (!window.Ask(Question::ReplaceWithLongerStream, *in_the_way)) {
-      window.Log("Nothing was written.");
+    if (!ui.Ask(Question::ReplaceWithLongerStream, *in_the_way)) {
+      ui.Log("Nothing was written.");
       return ReplaceOutcome::NoResult;
     }
     // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
-    window.Log("Continue to replace on you own risk!");
+    ui.Log("Continue to replace on you own risk!");
   }
 
   const bool shown_first = preview_png.empty() && session.options.show_result;
-  if (preview_png.empty() && !shown_first) window.Log("Replacing the picture...");
-  const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind, window);
+  if (preview_png.empty() && !shown_first) ui.Log("Replacing the picture...");
+  const std::vector<uint8_t> stream = ReadStream(files, *source, picture.Kind, ui);
   if (!preview_png.empty() || shown_first) {
-    std::optional<PreviewPicture> result = DecodeResult(session, window, picture, stream);
+    std::optional<PreviewPicture> result = DecodeResult(session, ui, picture, stream);
     if (!result) {
-      window.ShowMessage(kResultNotDecoded, "ERROR!", MessageIcon::Error);
-      window.Log("ERROR! " + std::string(kResultNotDecoded));
+      ui.ShowMessage(kResultNotDecoded, "ERROR!", MessageIcon::Error);
+      ui.Log("ERROR! " + std::string(kResultNotDecoded));
       return ReplaceOutcome::NoResult;
     }
     const std::string summary = ResultSummary(stream.size(), room, placement);
     if (!preview_png.empty()) {
       WriteResultPng(files, preview_png, *result);
-      window.Log("The new picture (" + summary + ") was written to " + preview_png +
+      ui.Log("The new picture (" + summary + ") was written to " + preview_png +
                  "; the firmware file was not changed.");
       return ReplaceOutcome::Previewed;
     }
     // Nothing has touched the firmware yet: Cancel ends the command as a
     // cancel anywhere before the commit does.
-    if (!window.ConfirmResult({std::move(*result), jpeg ? session.source.Path : std::string(), summary}))
+    if (!ui.ConfirmResult({std::move(*result), jpeg ? session.source.Path : std::string(), summary}))
       throw Cancelled();
-    window.Log("Replacing the picture...");
+    ui.Log("Replacing the picture...");
   }
-  const WriteUnfound write_unfound = [&window](const std::string& problem) {
-    return window.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");
+  const WriteUnfound write_unfound = [&ui](const std::string& problem) {
+    return ui.Ask(Question::WriteUnfoundPicture, "(" + problem + ")");
   };
   std::optional<ReplacementDone> applied;
   const FirmwareState before = firmware;
@@ -222,30 +222,30 @@ ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::strin
                                               ? "The analysis would not find the moved picture there; replace it in place"
                                               : "The analysis would not find the new picture as written") +
                               " (" + e.what() + "). Nothing was written.";
-    window.ShowMessage(error, "ERROR!", MessageIcon::Error);
-    window.Log("ERROR! " + error);
+    ui.ShowMessage(error, "ERROR!", MessageIcon::Error);
+    ui.Log("ERROR! " + error);
     return ReplaceOutcome::NoResult;
   }
   ReplacementDone& done = *applied;
   session.backup_kept = done.backup_name;
   session.original = OriginalAfter(session, before, done, targets.firmware);
 
-  for (const std::string& line : done.log) window.Log(line);
-  window.Log("All operations completed successfully!");
-  const FollowedPicture where = FollowReplacedPicture(session, window, done.written,
+  for (const std::string& line : done.log) ui.Log(line);
+  ui.Log("All operations completed successfully!");
+  const FollowedPicture where = FollowReplacedPicture(session, ui, done.written,
                                                       static_cast<int64_t>(stream.size()), done.found_as_written);
   // The next replacement may start from the bytes committed, when the new
   // analysis read those very bytes from the file.
   if (!session.analysed.HoldsBytes() && session.firmware.Identity.content_hash == done.identity.content_hash)
     session.analysed.HoldBytes(std::move(done.bytes));
-  for (const std::string& line : where.lines) window.Log(line);
+  for (const std::string& line : where.lines) ui.Log(line);
   if (!where.found) {
     const std::string told = where.lines.at(0) + (done.backup.empty() ? "." : "; " + Lowercased(done.backup) + ".");
-    window.ShowMessage(told, "Warning!", MessageIcon::Error);
+    ui.ShowMessage(told, "Warning!", MessageIcon::Error);
     return ReplaceOutcome::WrittenUnfound;
   }
   // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
-  window.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.lines.at(0) + "\r" +
+  ui.ShowMessage("Completed! Old picture is replaced with the new!\r\r" + where.lines.at(0) + "\r" +
                          where.lines.at(1) + (done.backup.empty() ? "" : "\r" + done.backup + "."),
                      "Completed!", MessageIcon::Information);
   return ReplaceOutcome::Replaced;

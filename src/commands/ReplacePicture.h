@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -43,10 +43,10 @@ enum class ReplaceOutcome {
 // picture decoded from the very stream that would be written, at the TV's
 // shape, is written to that file as a PNG picture (as every output is) and
 // the command ends (Previewed) without touching the firmware. Without one but
-// with options.show_result, that picture is shown (Window::ConfirmResult)
+// with options.show_result, that picture is shown (FrontEnd::ConfirmResult)
 // after the stream's last check and before the write; Cancel there throws
 // Cancelled with nothing written. A result that does not decode is refused
 // (kResultNotDecoded) either way, and nothing is written.
-ReplaceOutcome ReplacePicture(Session& session, Window& window, const std::string& preview_png = {});
+ReplaceOutcome ReplacePicture(Session& session, FrontEnd& ui, const std::string& preview_png = {});
 
 }  // namespace mirvane

@@ -6,7 +6,7 @@
 
 namespace mirvane {
 
-RestoreOutcome RestoreOriginalFirmware(Session& session, Window& window) {
+RestoreOutcome RestoreOriginalFirmware(Session& session, FrontEnd& ui) {
   Files& files = session.files;
   const std::string path = session.firmware.FirmwarePath;
   const std::string real = files.WritablePath(path);
@@ -19,22 +19,22 @@ RestoreOutcome RestoreOriginalFirmware(Session& session, Window& window) {
     const std::string error = "No original of " + BaseName(path) +
                               " is kept beside it (a backup that a replacement of this very file made). Nothing "
                               "was restored.";
-    window.ShowMessage(error, "ERROR!", MessageIcon::Error);
-    window.Log("ERROR! " + error);
+    ui.ShowMessage(error, "ERROR!", MessageIcon::Error);
+    ui.Log("ERROR! " + error);
     return RestoreOutcome::NoResult;
   }
   const std::string backup_name = original->path;
-  if (!window.Ask(Question::RestoreOriginal, "The original: " + backup_name)) {
-    window.Log("Nothing was written.");
+  if (!ui.Ask(Question::RestoreOriginal, "The original: " + backup_name)) {
+    ui.Log("Nothing was written.");
     return RestoreOutcome::NoResult;
   }
-  window.Log("Restoring the original firmware from " + BaseName(backup_name) + "...");
+  ui.Log("Restoring the original firmware from " + BaseName(backup_name) + "...");
   RestoreOriginal(files, real, *original);
   const std::string done = "The original firmware is back in place of " + BaseName(path) + ", from " +
                            BaseName(backup_name) + " (which stays kept).";
-  window.Log(done);
-  AnalyseAfterWrite(session, window);
-  window.ShowMessage(done, "Completed!", MessageIcon::Information);
+  ui.Log(done);
+  AnalyseAfterWrite(session, ui);
+  ui.ShowMessage(done, "Completed!", MessageIcon::Information);
   return RestoreOutcome::Restored;
 }
 

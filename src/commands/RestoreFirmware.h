@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -17,6 +17,6 @@ enum class RestoreOutcome {
 // again, as Open Firmware would. The firmware must be writable with its owner
 // kept and still be the file analysed (IoError otherwise, nothing written);
 // its lock is held throughout. No original kept is told in a box and the log.
-RestoreOutcome RestoreOriginalFirmware(Session& session, Window& window);
+RestoreOutcome RestoreOriginalFirmware(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

@@ -24,7 +24,7 @@ std::string Grouped(int64_t n) {
 
 }  // namespace
 
-std::optional<PreviewPicture> DecodeResult(Session& session, Window& window, const PictureRecord& picture,
+std::optional<PreviewPicture> DecodeResult(Session& session, FrontEnd& ui, const PictureRecord& picture,
                                            const std::vector<uint8_t>& stream) {
   Files& files = session.files;
   const std::string input = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
@@ -40,7 +40,7 @@ std::optional<PreviewPicture> DecodeResult(Session& session, Window& window, con
   } else {
     files.Write(input, stream);
   }
-  DecodeToTga(session.runner, window, picture.Kind, input, JoinPath(session.work_dir, work_file::kTga));
+  DecodeToTga(session.runner, ui, picture.Kind, input, JoinPath(session.work_dir, work_file::kTga));
   std::optional<PreviewPicture> result = LoadTgaPreview(tga, session.selected + 1);
   if (!result) return std::nullopt;
   // Shown as the TV shows it: the new stream carries the original's aspect.

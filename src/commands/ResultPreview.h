@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "replace/Placement.h"
 
 namespace mirvane {
@@ -17,7 +17,7 @@ inline constexpr const char* kResultNotDecoded =
 // The picture decoded from `stream` (the bytes that would be written for
 // `picture`) by the picture kind's decoder, at the display size a TV shows
 // it at; nothing when no picture came out. The work files go when it ends.
-std::optional<PreviewPicture> DecodeResult(Session& session, Window& window, const PictureRecord& picture,
+std::optional<PreviewPicture> DecodeResult(Session& session, FrontEnd& ui, const PictureRecord& picture,
                                            const std::vector<uint8_t>& stream);
 
 // The preview as a PNG file at `path`, written as every output is.

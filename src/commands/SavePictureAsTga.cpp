@@ -37,36 +37,41 @@ class DecoderFiles {
 // Decodes the picture and writes it to `output`, a name its caller has
 // checked (CheckOutputFile) before, so that no decoder runs for a refused
 // name.
-bool DecodeAndSave(Session& session, Window& window, const DecoderFiles& work, const std::string& output) {
+bool DecodeAndSave(Session& session, FrontEnd& ui, const DecoderFiles& work, const std::string& output) {
   Files& files = session.files;
-  DecodeToTga(session.runner, window, session.Selected().Kind, work.stream, JoinPath(session.work_dir, work_file::kTga));
+  DecodeToTga(session.runner, ui, session.Selected().Kind, work.stream, JoinPath(session.work_dir, work_file::kTga));
   if (!files.Status(work.tga)) {
-    window.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);
+    ui.ShowMessage(kTgaSaveError, "Error!", MessageIcon::Error);
     return false;
   }
   files.WriteOutput(output, files.Read(work.tga));
-  window.Log("Original TGA picture #" + std::to_string(session.selected + 1) + " saved.");
+  ui.Log("Original TGA picture #" + std::to_string(session.selected + 1) + " saved.");
   return true;
+}
+
+// The names the command may write: `base` (a base that names a directory was
+// meant as one: refused as such) and the picture `base` + ".tga".
+void CheckTgaOutput(Session& session, const std::string& base) {
+  CheckOutputFile(session.files, base, session.firmware.FirmwarePath);
+  CheckOutputFile(session.files, base + ".tga", session.firmware.FirmwarePath);
 }
 
 }  // namespace
 
-bool SavePictureAsTga(Session& session, Window& window) {
+bool SavePictureAsTga(Session& session, FrontEnd& ui, const std::string& base) {
+  CheckTgaOutput(session, base);
   const DecoderFiles work(session);
-  const auto path = window.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
-                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
-  if (!path) return false;
-  CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
-  CheckOutputFile(session.files, *path + ".tga", session.firmware.FirmwarePath);
-  return DecodeAndSave(session, window, work, *path + ".tga");
+  return DecodeAndSave(session, ui, work, base + ".tga");
 }
 
-bool WritePictureTga(Session& session, Window& window, const std::string& base) {
-  // A base that names a directory was meant as one: refused as such.
-  CheckOutputFile(session.files, base, session.firmware.FirmwarePath);
-  CheckOutputFile(session.files, base + ".tga", session.firmware.FirmwarePath);
+std::optional<std::string> AskAndSavePictureAsTga(Session& session, FrontEnd& ui) {
   const DecoderFiles work(session);
-  return DecodeAndSave(session, window, work, base + ".tga");
+  const auto base = ui.ShowSaveDialog(Dialog::SaveTga, kTgaFilter,
+                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1));
+  if (!base) return std::nullopt;
+  CheckTgaOutput(session, *base);
+  if (!DecodeAndSave(session, ui, work, *base + ".tga")) return std::nullopt;
+  return base;
 }
 
 }  // namespace mirvane

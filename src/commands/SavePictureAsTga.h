@@ -1,9 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -11,13 +12,8 @@ namespace mirvane {
 inline constexpr const char* kTgaFilter = "Targa Graph Image file (.tga)|*.tga";
 inline constexpr const char* kTgaSaveError = "Error with saving TGA image!";
 
-// "Save TGA picture" on the selected picture, of either kind: the dialog
-// proposes "<base>_<n>" without extension and the picture is saved to the
-// confirmed name with ".tga" appended (WritePictureTga), so a name typed with
-// ".tga" ends in ".tga.tga". Returns true when the picture was saved.
-bool SavePictureAsTga(Session& session, Window& window);
-
-// Decodes the selected picture (its stream extracted to "$mpeg.m2v" or
+// "Save TGA picture" on the selected picture, of either kind: decodes it (its
+// stream extracted to "$mpeg.m2v" or
 // "$mpeg.m4v", the kind's decoder writing "$tga.tga", all in the work
 // directory) and writes the picture to `base` + ".tga" as every output is
 // written (a temporary file beside it, renamed over it); logs "Original TGA
@@ -27,6 +23,14 @@ bool SavePictureAsTga(Session& session, Window& window);
 // firmware must still be the file analysed, and `base` + ".tga" must not be a
 // directory, the firmware file or one of its backups: IoError before the
 // decoder runs.
-bool WritePictureTga(Session& session, Window& window, const std::string& base);
+bool SavePictureAsTga(Session& session, FrontEnd& ui, const std::string& base);
+
+// The window's dialog in front of SavePictureAsTga: the stream is extracted
+// first (a firmware that cannot be read asks for no name), then the dialog
+// proposes "<base>_<n>" without extension and the picture is saved to the
+// confirmed name with ".tga" appended, so a name typed with ".tga" ends in
+// ".tga.tga". Returns the confirmed name when the picture was saved; nothing
+// when the dialog was cancelled (no decoder runs) or no picture was saved.
+std::optional<std::string> AskAndSavePictureAsTga(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

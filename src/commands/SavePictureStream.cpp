@@ -9,30 +9,29 @@ namespace {
 
 // Writes the stream to `output`, a name its caller has checked
 // (CheckOutputFile).
-void SaveStream(Session& session, Window& window, const std::string& output, const std::vector<uint8_t>& stream) {
+void SaveStream(Session& session, FrontEnd& ui, const std::string& output, const std::vector<uint8_t>& stream) {
   session.files.WriteOutput(output, stream);
-  window.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
+  ui.Log("Original videostream #" + std::to_string(session.selected + 1) + " saved.");
 }
 
 }  // namespace
 
-bool SavePictureStream(Session& session, Window& window) {
-  // Read before the dialog: a firmware that cannot be read asks for no name.
-  const std::vector<uint8_t> stream = ExtractSelectedStream(session);
-  const bool mpeg2 = session.Selected().Kind == StreamKind::Mpeg2;
-  const auto path = window.ShowSaveDialog(Dialog::SaveVideo, mpeg2 ? kMpeg2VideoFilter : kMpeg4VideoFilter,
-                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1) +
-                                              (mpeg2 ? ".m2v" : ".m4v"));
-  if (!path) return false;
-  CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
-  SaveStream(session, window, *path, stream);
-  return true;
-}
-
-void WritePictureStream(Session& session, Window& window, const std::string& output) {
+void SavePictureStream(Session& session, FrontEnd& ui, const std::string& output) {
   // Checked before the stream is read: a refused name reads nothing.
   CheckOutputFile(session.files, output, session.firmware.FirmwarePath);
-  SaveStream(session, window, output, ExtractSelectedStream(session));
+  SaveStream(session, ui, output, ExtractSelectedStream(session));
+}
+
+std::optional<std::string> AskAndSavePictureStream(Session& session, FrontEnd& ui) {
+  const std::vector<uint8_t> stream = ExtractSelectedStream(session);
+  const bool mpeg2 = session.Selected().Kind == StreamKind::Mpeg2;
+  const auto path = ui.ShowSaveDialog(Dialog::SaveVideo, mpeg2 ? kMpeg2VideoFilter : kMpeg4VideoFilter,
+                                          ExportBaseName(session.firmware.FirmwareName, session.selected + 1) +
+                                              (mpeg2 ? ".m2v" : ".m4v"));
+  if (!path) return std::nullopt;
+  CheckOutputFile(session.files, *path, session.firmware.FirmwarePath);
+  SaveStream(session, ui, *path, stream);
+  return path;
 }
 
 }  // namespace mirvane

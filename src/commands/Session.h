@@ -21,7 +21,7 @@ struct ReplaceOptions {
   ConversionChoices conversion;
   bool keep_backup = true;  // the original firmware kept as NAME.orig; off only by --no-backup
   // The window's "Show the result before writing": the new picture is
-  // decoded and shown (Window::ConfirmResult) before the firmware is touched.
+  // decoded and shown (FrontEnd::ConfirmResult) before the firmware is touched.
   bool show_result = false;
 };
 

@@ -28,30 +28,30 @@ std::optional<std::string> SourceRefusal(const Session& session) {
   }
 }
 
-void ShowReplaceReadiness(Window& window, const Session& session, bool log_refusal) {
+void ShowReplaceReadiness(FrontEnd& ui, const Session& session, bool log_refusal) {
   const std::optional<std::string> refusal = SourceRefusal(session);
   if (refusal && log_refusal)
-    window.Log("ERROR! " + BaseName(session.source.Path) + " cannot replace picture #" +
+    ui.Log("ERROR! " + BaseName(session.source.Path) + " cannot replace picture #" +
                std::to_string(session.selected + 1) + ": " + *refusal);
-  EnableReplace(window, session.image_opened && session.firmware.PicturesFound && !refusal);
+  EnableReplace(ui, session.image_opened && session.firmware.PicturesFound && !refusal);
 }
 
-void SelectPicture(Session& session, Window& window, int index) {
+void SelectPicture(Session& session, FrontEnd& ui, int index) {
   if (index < 0) return;
   const bool had_selection = HasSelection(session);
   const StreamKind before = had_selection ? session.Selected().Kind : StreamKind::Mpeg2;
   session.selected = index;
   if (!HasSelection(session)) return;
-  ShowReplaceReadiness(window, session, !had_selection || session.Selected().Kind != before);
+  ShowReplaceReadiness(ui, session, !had_selection || session.Selected().Kind != before);
 }
 
-void ForgetReplacement(Session& session, Window& window) {
+void ForgetReplacement(Session& session, FrontEnd& ui) {
   session.source = ReplacementSource{};
   session.image_opened = false;
-  window.SetPanelText(Panel::Source, "");
-  window.SetEnabled(Control::ColorGroup, false);
-  window.SetEnabled(Control::OrientationGroup, false);
-  EnableReplace(window, false);
+  ui.SetPanelText(Panel::Source, "");
+  ui.SetEnabled(Control::ColorGroup, false);
+  ui.SetEnabled(Control::OrientationGroup, false);
+  EnableReplace(ui, false);
 }
 
 }  // namespace mirvane

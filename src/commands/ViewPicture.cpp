@@ -24,7 +24,7 @@ void ShowAtDisplayAspect(PreviewPicture& preview, int aspect_code) {
 
 }  // namespace
 
-void ViewPicture(Session& session, Window& window) {
+void ViewPicture(Session& session, FrontEnd& ui) {
   const PictureRecord& picture = session.Selected();
   Files& files = session.files;
   const std::string stream = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
@@ -34,24 +34,24 @@ void ViewPicture(Session& session, Window& window) {
   files.Remove(tga);
   RemovedAtEnd working_files(files, {stream, tga});
   files.Write(stream, ExtractSelectedStream(session));
-  DecodeToTga(session.runner, window, picture.Kind, stream, JoinPath(session.work_dir, work_file::kTga));
+  DecodeToTga(session.runner, ui, picture.Kind, stream, JoinPath(session.work_dir, work_file::kTga));
 
   if (auto preview = LoadTgaPreview(tga, session.selected + 1)) {
     ShowAtDisplayAspect(*preview, picture.Kind == StreamKind::Mpeg2
                                       ? OriginalAspectCode(session.analysed.CheckedBytes(files), picture)
                                       : 2);
-    window.ShowPreview(*preview);
+    ui.ShowPreview(*preview);
   }
   else
-    window.ShowMessage(kTgaLoadError, "Error!", MessageIcon::Error);
+    ui.ShowMessage(kTgaLoadError, "Error!", MessageIcon::Error);
 }
 
-void OpenInVideoPlayer(Session& session, Window& window) {
+void OpenInVideoPlayer(Session& session, FrontEnd& ui) {
   const PictureRecord& picture = session.Selected();
   const std::string stream =
       JoinPath(session.work_dir, picture.Kind == StreamKind::Mpeg2 ? work_file::kPlayM2v : work_file::kPlayM4v);
   session.files.Write(stream, ExtractSelectedStream(session));
-  window.OpenWithDesktop(stream);
+  ui.OpenWithDesktop(stream);
 }
 
 }  // namespace mirvane

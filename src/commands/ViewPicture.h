@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane {
 
@@ -13,11 +13,11 @@ inline constexpr const char* kTgaLoadError = "Error with loading TGA image!";
 // (MPEG-4), decoded by the kind's decoder to "$tga.tga" and shown in a new
 // preview window, or "Error with loading TGA image!" when no picture came
 // out; both working files are gone when the command ends.
-void ViewPicture(Session& session, Window& window);
+void ViewPicture(Session& session, FrontEnd& ui);
 
 // "Open in the video player": the selected picture's stream is extracted to
 // "$play.m2v" or "$play.m4v" and handed to the desktop's player. The file
 // stays until the program ends (the player may still read it).
-void OpenInVideoPlayer(Session& session, Window& window);
+void OpenInVideoPlayer(Session& session, FrontEnd& ui);
 
 }  // namespace mirvane

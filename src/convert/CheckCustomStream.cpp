@@ -43,10 +43,10 @@ StreamCheck CheckCustomStream(const std::string& path, StreamKind kind) {
   // The start codes above are met by streams of either kind (an MPEG-2
   // picture start is 00 00 01 00), so the kind and completeness are checked
   // on their own before anything is written.
-  const std::string wanted = KindText(kind);
+  const std::string wanted = UpperKindName(kind);
   const std::optional<StreamKind> looks = LooksLikeKind(bytes);
   if (looks && *looks != kind)
-    return Refused("The file contains " + KindText(*looks) + " video, but the picture is " + wanted + "!");
+    return Refused("The file contains " + UpperKindName(*looks) + " video, but the picture is " + wanted + "!");
   const StreamValidation valid = ValidateStream(std::span<const uint8_t>(bytes).subspan(*start), kind);
   if (!valid.facts)
     return Refused("The file does not contain a complete " + wanted + " stream: " + valid.problem + "!");

@@ -115,7 +115,7 @@ std::vector<std::string> CheckOutput(const std::vector<uint8_t>& output, const s
       std::span<const uint8_t>(output).subspan(std::min(skip, output.size()));
   const StreamValidation valid = ValidateStream(stream, picture.Kind);
   if (!valid.facts)
-    return {"The output of " + encoder + " is not a complete " + KindText(picture.Kind) + " stream: " + valid.problem +
+    return {"The output of " + encoder + " is not a complete " + UpperKindName(picture.Kind) + " stream: " + valid.problem +
             "."};
   if (!MatchesPicture(*valid.facts, picture))
     return {"The output of " + encoder + " is " + DescribeFormat(*valid.facts) + ", not " + DescribePicture(picture) +

@@ -9,8 +9,6 @@
 #include "firmware/EndCodeSearch.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/Mpeg4Discovery.h"
-#include "firmware/PictureReport.h"
-#include "platform/Paths.h"
 
 namespace mirvane {
 namespace {
@@ -119,8 +117,6 @@ std::string DescribePicture(const PictureRecord& picture) {
   if (picture.Kind != StreamKind::Mpeg2) return text;
   return text + fmt::format(", {:.2f} fps", picture.FrameRate);
 }
-
-std::string KindText(StreamKind kind) { return AsciiUpper(KindName(kind)); }
 
 std::string DescribeFormat(const StreamFacts& facts) {
   std::string text = fmt::format("{}x{}", facts.width, facts.height);

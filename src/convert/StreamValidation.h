@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/PictureRecord.h"
+#include "firmware/PictureReport.h"
 
 namespace mirvane {
 
@@ -61,9 +62,6 @@ bool MatchesPicture(const StreamFacts& facts, const PictureRecord& picture);
 
 // The picture's format as DescribeFormat gives a stream's.
 std::string DescribePicture(const PictureRecord& picture);
-
-// "MPEG2" or "MPEG4", as the log and the grid name the kinds.
-std::string KindText(StreamKind kind);
 
 // "720x576, 25.00 fps" for an MPEG-2 stream ("frame rate code N" when the
 // code stands for no rate), "720x576" for an MPEG-4 one.

@@ -31,19 +31,25 @@ std::vector<uint8_t> SwappedCopy(std::span<const uint8_t> bytes) {
 
 bool IsByteSwapped(uint16_t first_word) { return first_word == 0xFAA1 || first_word == 0x00BE; }
 
+namespace {
+
+// Sets ByteSwapped and FirstWord (the first word of the normalised bytes)
+// from the first word as the file holds it; true for a byte-swapped dump.
+bool RecordByteOrder(FirmwareState& state, uint16_t first_word) {
+  state.ByteSwapped = IsByteSwapped(first_word);
+  state.FirstWord = static_cast<int16_t>(
+      state.ByteSwapped ? static_cast<uint16_t>(first_word << 8 | first_word >> 8) : first_word);
+  return state.ByteSwapped;
+}
+
+}  // namespace
+
 FirmwareImage NormaliseByteOrder(FirmwareState& state, AnalysisListener& listener, Files& files, FirmwareImage image,
                                  const std::string& work_dir) {
-  const uint16_t first_word = image.U16(0);
-  state.FirstWord = static_cast<int16_t>(first_word);
-  if (!IsByteSwapped(first_word)) {
-    state.ByteSwapped = false;
-    return image;
-  }
+  if (!RecordByteOrder(state, image.U16(0))) return image;
 
   // Kept as users' scripts match it; see docs/architecture.md.
   listener.Log("Firmware is byte-swapped, preparing for anlysis...");
-  state.FirstWord = static_cast<int16_t>(static_cast<uint16_t>(first_word << 8 | first_word >> 8));
-  state.ByteSwapped = true;
   const std::string copy_path = JoinPath(work_dir, work_file::kTmpBin);
   // The copy is made a word at a time: an odd last byte has no partner and
   // its read fails just past the end of the file. The stale copy of an
@@ -56,6 +62,11 @@ FirmwareImage NormaliseByteOrder(FirmwareState& state, AnalysisListener& listene
   files.Write(copy_path, normalised);
   listener.Log("Preparing done!");
   return FirmwareImage(image.file(), std::move(normalised));
+}
+
+void NormaliseBytesInPlace(FirmwareState& state, std::vector<uint8_t>& bytes) {
+  const uint16_t first_word = bytes.size() >= 2 ? static_cast<uint16_t>(bytes[0] | bytes[1] << 8) : uint16_t{0};
+  if (RecordByteOrder(state, first_word)) SwapBytePairs(bytes);
 }
 
 }  // namespace mirvane

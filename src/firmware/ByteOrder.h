@@ -26,6 +26,12 @@ bool IsByteSwapped(uint16_t first_word);
 FirmwareImage NormaliseByteOrder(FirmwareState& state, AnalysisListener& listener, Files& files, FirmwareImage image,
                                  const std::string& work_dir);
 
+// NormaliseByteOrder for bytes held in memory that nothing else reads (an
+// earlier version of the firmware): sets FirstWord and ByteSwapped alike and
+// exchanges the bytes of a byte-swapped dump in place, an odd last byte kept
+// as is; no log line, no copy on disk.
+void NormaliseBytesInPlace(FirmwareState& state, std::vector<uint8_t>& bytes);
+
 // Exchanges the two bytes of every 16-bit word; an odd last byte is kept as is.
 void SwapBytePairs(std::vector<uint8_t>& bytes);
 

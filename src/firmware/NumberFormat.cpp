@@ -1,6 +1,5 @@
 #include "firmware/NumberFormat.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -26,13 +25,5 @@ std::string Fixed2(int64_t numerator, int64_t denominator, int width) {
 }
 
 std::string KiloBytes(int64_t bytes) { return Fixed2(bytes, 1024, 5); }
-
-std::string FrameRateText(double rate) {
-  return Fixed2(std::llround(rate * 100.0), 100, 4);
-}
-
-std::string SizeCell(int32_t bytes) {
-  return fmt::format("{} B ({} kB)", bytes, KiloBytes(bytes));
-}
 
 }  // namespace mirvane

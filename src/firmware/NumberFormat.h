@@ -21,10 +21,4 @@ std::string Fixed2(int64_t numerator, int64_t denominator, int width);
 // A byte count in kB with 2 decimals: bytes / 1024 in width 5 ("  3.91").
 std::string KiloBytes(int64_t bytes);
 
-// A frame rate of 29.97 or 25.0 with 2 decimals in width 4.
-std::string FrameRateText(double rate);
-
-// The grid's size cell: "N B ( K kB)".
-std::string SizeCell(int32_t bytes);
-
 }  // namespace mirvane

@@ -1,19 +1,13 @@
 #include "firmware/OldCopies.h"
 
 #include "firmware/AnalyseFirmware.h"
-#include "firmware/LoadFirmware.h"
+#include "firmware/ByteOrder.h"
 
 namespace mirvane {
 
 FirmwareState AnalyseEarlierVersion(const FirmwareState& now, std::vector<uint8_t> file_bytes) {
   FirmwareState loaded = now;
-  // The same first words as loading a file tells a byte-swapped dump by.
-  const auto first_word = [&file_bytes] {
-    return file_bytes.size() >= 2 ? static_cast<uint16_t>(file_bytes[0] | file_bytes[1] << 8) : uint16_t{0};
-  };
-  loaded.ByteSwapped = first_word() == 0xFAA1 || first_word() == 0x00BE;
-  if (loaded.ByteSwapped) SwapBytePairs(file_bytes);
-  loaded.FirstWord = static_cast<int16_t>(first_word());
+  NormaliseBytesInPlace(loaded, file_bytes);
   return AnalyseBytes(loaded, file_bytes);
 }
 

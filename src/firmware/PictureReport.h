@@ -6,9 +6,11 @@
 
 namespace mirvane {
 
-// "Mpeg2" or "Mpeg4": the kind's name as the JSON output spells it; the log
-// and the grid write it in capitals.
+// "Mpeg2" or "Mpeg4": the kind's name as the JSON output spells it.
 const char* KindName(StreamKind kind);
+// "MPEG2" or "MPEG4": the kind's name as the log, the grid and the messages
+// write it.
+std::string UpperKindName(StreamKind kind);
 
 // "MPEG2 Video 720x576 25.00 fps stream found at 0x... - 0x...,"
 std::string StreamFoundLine(const PictureRecord& record);

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane::qt {
 

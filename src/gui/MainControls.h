@@ -4,7 +4,7 @@
 
 #include "commands/GridText.h"
 #include "commands/Session.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 class QAbstractButton;
 class QAction;

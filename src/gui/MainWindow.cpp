@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,21 +85,8 @@ QString RecentEntry(int number, const QString& path, const QFontMetrics& metrics
   return QStringLiteral("&%1 %2").arg(number).arg(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
-// Answers a dialog for one command only: an answer the command did not take
-// (it ended before its dialog) must not answer a later one.
-class Preanswered {
- public:
-  Preanswered(QtWindow& ops, Dialog dialog, const QString& path) : ops_(ops), dialog_(dialog) {
-    ops_.Preanswer(dialog, path);
-  }
-  ~Preanswered() { ops_.ForgetPreanswer(dialog_); }
-  Preanswered(const Preanswered&) = delete;
-  Preanswered& operator=(const Preanswered&) = delete;
-
- private:
-  QtWindow& ops_;
-  Dialog dialog_;
-};
+// A path as the commands take it, shown.
+QString Shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 }  // namespace
 
@@ -113,7 +101,7 @@ MainWindow::MainWindow(Session& session, std::unique_ptr<Prompter> prompter, std
     settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("mirvane"),
                                             QStringLiteral("mirvane"));
   controls_ = BuildMainControls(this);
-  ops_ = std::make_unique<QtWindow>(this, controls_, *prompter_, settings_.get());
+  ops_ = std::make_unique<QtFrontEnd>(this, controls_, *prompter_, settings_.get());
   controls_.grid->setCurrentCell(0, 0);
   FillRecentMenu();
   if (const QByteArray split = settings_->value(kSplitterKey).toByteArray(); !split.isEmpty())
@@ -333,16 +321,26 @@ void MainWindow::QuitWhenIdle() {
   }
 }
 
-// A firmware whose analysis ran through joins the recent ones.
 void MainWindow::OpenFirmware() {
-  if (busy_) return;
-  // A new analysis: the decoding of the list it replaces ends first.
-  thumbnails_->Stop();
-  Run(QStringLiteral("Opening a firmware"), [this](Session& session, Window& window) {
-    const int confirmed = ops_->Confirmations();
-    mirvane::OpenFirmware(session, window);
-    if (ops_->Confirmations() == confirmed) return status_before_;  // cancelled
-    RememberFirmware(*settings_, ops_->LastPath(Dialog::OpenFirmware));
+  OpenFirmwareBy([](Session& session, FrontEnd& ui) { return mirvane::AskAndOpenFirmware(session, ui); });
+}
+
+void MainWindow::OpenFirmwareFile(const QString& path) {
+  OpenFirmwareBy([this, path](Session& session, FrontEnd& ui) {
+    const std::string given = ops_->UseGivenPath(Dialog::OpenFirmware, path);
+    mirvane::OpenFirmware(session, ui, given);
+    return std::optional<std::string>(given);
+  });
+}
+
+// A firmware whose analysis ran through joins the recent ones.
+void MainWindow::OpenFirmwareBy(const PathStep& open) {
+  Run(QStringLiteral("Opening a firmware"), [this, &open](Session& session, FrontEnd& ui) {
+    // A new analysis: the decoding of the list it replaces ends first.
+    thumbnails_->Stop();
+    const std::optional<std::string> path = open(session, ui);
+    if (!path) return status_before_;  // cancelled
+    RememberFirmware(*settings_, Shown(*path));
     FillRecentMenu();
     const QString name = QString::fromStdString(session.firmware.FirmwareName);
     const int found = session.firmware.PictureCount;
@@ -353,32 +351,28 @@ void MainWindow::OpenFirmware() {
 }
 
 void MainWindow::ChooseReplacement() {
-  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this](Session& session, Window& window) {
-    const int confirmed = ops_->Confirmations();
-    mirvane::ChooseReplacement(session, window);
-    if (ops_->Confirmations() == confirmed) return status_before_;  // cancelled
-    const QString chosen = ops_->LastPath(Dialog::OpenImage);
-    if (!session.image_opened || QString::fromLocal8Bit(session.source.Path.c_str()) != chosen) return QString();
-    if (SourceRefusal(session)) return QString();  // the log says why
+  ChooseReplacementBy(
+      [](Session& session, FrontEnd& ui) { return mirvane::AskAndChooseReplacement(session, ui); });
+}
+
+void MainWindow::ChooseReplacementFile(const QString& path) {
+  ChooseReplacementBy([this, path](Session& session, FrontEnd& ui) {
+    const std::string given = ops_->UseGivenPath(Dialog::OpenImage, path);
+    return mirvane::ChooseReplacement(session, ui, given) ? std::optional<std::string>(given) : std::nullopt;
+  });
+}
+
+void MainWindow::ChooseReplacementBy(const PathStep& choose) {
+  Run(QStringLiteral("Choosing a replacement for ") + SelectedName(), [this, &choose](Session& session, FrontEnd& ui) {
+    // Cancelled or refused: the log says why, or nothing happened.
+    if (!choose(session, ui) || SourceRefusal(session)) return QString();
     return QStringLiteral("Replacement for %1: %2").arg(SelectedName(), controls_.source_panel->text());
   });
 }
 
-void MainWindow::OpenFirmwareFile(const QString& path) {
-  if (busy_) return;  // the answer is for a command that starts now
-  Preanswered answer(*ops_, Dialog::OpenFirmware, path);
-  OpenFirmware();
-}
-
-void MainWindow::ChooseReplacementFile(const QString& path) {
-  if (busy_) return;
-  Preanswered answer(*ops_, Dialog::OpenImage, path);
-  ChooseReplacement();
-}
-
 void MainWindow::OpenInVideoPlayer() {
-  Run(QStringLiteral("Handing %1 to the video player").arg(SelectedName()), [](Session& session, Window& window) {
-    mirvane::OpenInVideoPlayer(session, window);
+  Run(QStringLiteral("Handing %1 to the video player").arg(SelectedName()), [](Session& session, FrontEnd& ui) {
+    mirvane::OpenInVideoPlayer(session, ui);
     return QString();
   });
 }
@@ -398,10 +392,10 @@ void MainWindow::FillRecentMenu() {
 }
 
 void MainWindow::ReplacePicture() {
-  Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, Window& window) {
+  Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, FrontEnd& ui) {
     session.options = ReadReplaceOptions(controls_);
     const int64_t start_before = session.Selected().StreamStart;
-    if (mirvane::ReplacePicture(session, window) != ReplaceOutcome::Replaced) {
+    if (mirvane::ReplacePicture(session, ui) != ReplaceOutcome::Replaced) {
       controls_.progress->setValue(0);
       return QStringLiteral("Nothing was replaced.");
     }
@@ -421,8 +415,8 @@ void MainWindow::ReplacePicture() {
 }
 
 void MainWindow::RestoreOriginalFirmware() {
-  Run(QStringLiteral("Restoring the original firmware"), [](Session& session, Window& window) {
-    if (mirvane::RestoreOriginalFirmware(session, window) != RestoreOutcome::Restored)
+  Run(QStringLiteral("Restoring the original firmware"), [](Session& session, FrontEnd& ui) {
+    if (mirvane::RestoreOriginalFirmware(session, ui) != RestoreOutcome::Restored)
       return QStringLiteral("Nothing was restored.");
     return QStringLiteral("Restored the original of %1").arg(QString::fromLocal8Bit(session.firmware.FirmwareName.c_str()));
   });
@@ -430,26 +424,27 @@ void MainWindow::RestoreOriginalFirmware() {
 }
 
 void MainWindow::ViewPicture() {
-  Run(QStringLiteral("Decoding ") + SelectedName(), [this](Session& session, Window& window) {
+  Run(QStringLiteral("Decoding ") + SelectedName(), [this](Session& session, FrontEnd& ui) {
     const auto previews = findChildren<PreviewWindow*>().size();
-    mirvane::ViewPicture(session, window);
+    mirvane::ViewPicture(session, ui);
     return findChildren<PreviewWindow*>().size() > previews ? QStringLiteral("Showing %1").arg(SelectedName())
                                                               : QString();
   });
 }
 
 void MainWindow::SavePictureStream() {
-  Run(QStringLiteral("Saving %1 as MPEG video").arg(SelectedName()), [this](Session& session, Window& window) {
-    if (!mirvane::SavePictureStream(session, window)) return status_before_;
-    return QStringLiteral("Saved %1 as %2").arg(SelectedName(), QFileInfo(ops_->LastPath(Dialog::SaveVideo)).fileName());
+  Run(QStringLiteral("Saving %1 as MPEG video").arg(SelectedName()), [this](Session& session, FrontEnd& ui) {
+    const std::optional<std::string> saved = mirvane::AskAndSavePictureStream(session, ui);
+    if (!saved) return status_before_;  // cancelled
+    return QStringLiteral("Saved %1 as %2").arg(SelectedName(), QFileInfo(Shown(*saved)).fileName());
   });
 }
 
 void MainWindow::SavePictureAsTga() {
-  Run(QStringLiteral("Saving %1 as TGA").arg(SelectedName()), [this](Session& session, Window& window) {
-    if (!mirvane::SavePictureAsTga(session, window)) return QString();
-    return QStringLiteral("Saved %1 as %2.tga")
-        .arg(SelectedName(), QFileInfo(ops_->LastPath(Dialog::SaveTga)).fileName());
+  Run(QStringLiteral("Saving %1 as TGA").arg(SelectedName()), [this](Session& session, FrontEnd& ui) {
+    const std::optional<std::string> saved = mirvane::AskAndSavePictureAsTga(session, ui);
+    if (!saved) return QString();  // cancelled, or the box says why
+    return QStringLiteral("Saved %1 as %2.tga").arg(SelectedName(), QFileInfo(Shown(*saved)).fileName());
   });
 }
 
@@ -459,6 +454,8 @@ void MainWindow::PreparePopup() {
 }
 
 void MainWindow::ShowAbout() {
+  // No command, so not through Run; refused like one while a command runs,
+  // so that its modal box does not stack on the command's.
   if (busy_) return;
   prompter_->ShowAbout(AboutText(), QString::fromLatin1(kAboutCaption));
 }
@@ -487,6 +484,8 @@ void MainWindow::SelectPicture(int row) {
 void MainWindow::SelectRow(int index) { controls_.grid->setCurrentCell(index, 0); }
 
 void MainWindow::ShowPopup(const QPoint& at) {
+  // The popup starts nothing itself (its entries go through Run); it is not
+  // offered over a running command.
   if (busy_ || !controls_.grid->isEnabled()) return;
   PreparePopup();
   controls_.popup->popup(controls_.grid->viewport()->mapToGlobal(at));
@@ -508,6 +507,7 @@ void MainWindow::AskToStopAndClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Not a command: closing during one asks first.
   if (busy_) {
     event->ignore();
     AskToStopAndClose();
@@ -519,6 +519,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Not an entry point: while a command runs, it drops the user's input to the
+// window (but the log's and Cancel's), so that the disabled look holds.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Escape stops the thumbnails' decoding as Cancel does; nothing else
   // waits while it runs.
@@ -565,6 +567,8 @@ bool CarriesFiles(const QMimeData* data) { return data && data->hasUrls() && !da
 
 }  // namespace
 
+// A drop's command goes through Run; the drop itself is not taken while a
+// command runs, so that it leaves nothing, not even its log line.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!busy_ && CarriesFiles(event->mimeData())) event->acceptProposedAction();
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QPointer>
 #include <QSettings>
@@ -9,7 +11,7 @@
 
 #include "gui/MainControls.h"
 #include "gui/Prompter.h"
-#include "gui/QtWindow.h"
+#include "gui/QtFrontEnd.h"
 #include "gui/ThumbnailLoader.h"
 #include "commands/Session.h"
 
@@ -61,7 +63,7 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   const MainControls& controls() const { return controls_; }
-  QtWindow& ops() { return *ops_; }
+  QtFrontEnd& ops() { return *ops_; }
   const Session& session() const { return session_; }
   // Selects the grid row of picture `index` (from 0), as a click on it would.
   void SelectRow(int index);
@@ -90,8 +92,9 @@ class MainWindow : public QWidget {
   void SelectPicture(int row);  // row of the table widget, from 0
   void OpenInVideoPlayer();   // popup "Open in video player"
 
-  // "Open Firmware file" and "Open Image file" answered with `path` (a
-  // firmware named on the command line, a recent one, a dropped file).
+  // "Open Firmware file" and "Open Image file" on `path`, without their
+  // dialogs (a firmware named on the command line, a recent one, a dropped
+  // file).
   void OpenFirmwareFile(const QString& path);
   void ChooseReplacementFile(const QString& path);
 
@@ -105,8 +108,16 @@ class MainWindow : public QWidget {
  private:
   // Runs a command; it returns its result for the status bar, or nothing to
   // show the last line it logged (the status stays when it logged none).
-  using Command = std::function<QString(Session&, Window&)>;
+  // The one way a command starts: refused while another runs (a click, a
+  // key, a drop or a timer let in while the running command lets events
+  // run), with nothing of it done.
+  using Command = std::function<QString(Session&, FrontEnd&)>;
   void Run(const QString& doing, const Command& command);
+  // A command's step that yields the path it worked on: the dialog's answer
+  // (nothing when cancelled or refused) or the path given.
+  using PathStep = std::function<std::optional<std::string>(Session&, FrontEnd&)>;
+  void OpenFirmwareBy(const PathStep& open);
+  void ChooseReplacementBy(const PathStep& choose);
   void ShowBusy(bool busy);
   void ShowStatus(const QString& text);
   void ShowTitle();
@@ -130,7 +141,10 @@ class MainWindow : public QWidget {
   std::unique_ptr<Prompter> prompter_;
   std::unique_ptr<QSettings> settings_;
   MainControls controls_;
-  std::unique_ptr<QtWindow> ops_;
+  std::unique_ptr<QtFrontEnd> ops_;
+  // Set by Run alone, and Run alone refuses a second command. Its other
+  // readers only decide what input, Cancel, a close, a drop or the
+  // selection mean while a command runs.
   bool busy_ = false;
   bool quit_when_idle_ = false;
   bool close_when_idle_ = false;

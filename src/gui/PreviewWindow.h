@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane::qt {
 

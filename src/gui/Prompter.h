@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane::qt {
 

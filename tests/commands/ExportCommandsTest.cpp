@@ -17,7 +17,7 @@
 #include "commands/SavePictureAsTga.h"
 #include "commands/SavePictureStream.h"
 #include "commands/ViewPicture.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TestSession.h"
 #include "support/SyntheticStreams.h"
 
@@ -82,7 +82,7 @@ class ExportCommandsTest : public ::testing::Test {
   test::TestSession t{tools.path()};
   Session& session = t.session;
   FirmwareState& state = session.firmware;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 Bytes Mpeg4File(const Bytes& data) {
@@ -109,11 +109,11 @@ TEST_F(ExportCommandsTest, SaveVideoProposesNameAndFilterByKind) {
   for (const Case& c : cases) {
     UseFirmware(c.firmware, false);
     session.selected = c.picture;
-    EXPECT_FALSE(SavePictureStream(session, window));
-    EXPECT_EQ(window.dialogs_shown[Dialog::SaveVideo], std::make_pair(c.filter, c.name)) << c.firmware;
+    EXPECT_FALSE(AskAndSavePictureStream(session, ui));
+    EXPECT_EQ(ui.dialogs_shown[Dialog::SaveVideo], std::make_pair(c.filter, c.name)) << c.firmware;
   }
   // Cancelled: nothing written, nothing logged.
-  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_THAT(ui.log, IsEmpty());
   EXPECT_FALSE(FileExists(files.File("demo_1.m2v")));
 }
 
@@ -124,16 +124,16 @@ TEST_F(ExportCommandsTest, SaveVideoWritesTheStreamOfTheChosenFirmwareFile) {
   for (bool swapped : {false, true}) {
     UseFirmware("fw.bin", swapped);
     session.selected = 0;
-    window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
-    EXPECT_TRUE(SavePictureStream(session, window));
+    ui.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
+    EXPECT_EQ(AskAndSavePictureStream(session, ui), files.File("a.m2v"));
     EXPECT_EQ(files.Read("a.m2v"), mpeg2) << "swapped " << swapped;
   
     session.selected = 1;
-    window.dialog_answers[Dialog::SaveVideo] = {files.File("b.m4v")};
-    EXPECT_TRUE(SavePictureStream(session, window));
+    ui.dialog_answers[Dialog::SaveVideo] = {files.File("b.m4v")};
+    EXPECT_EQ(AskAndSavePictureStream(session, ui), files.File("b.m4v"));
     EXPECT_EQ(files.Read("b.m4v"), Mpeg4File(mpeg4)) << "swapped " << swapped;
   }
-  EXPECT_THAT(window.log, ElementsAre("Original videostream #1 saved.", "Original videostream #2 saved.",
+  EXPECT_THAT(ui.log, ElementsAre("Original videostream #1 saved.", "Original videostream #2 saved.",
                                       "Original videostream #1 saved.", "Original videostream #2 saved."));
 }
 
@@ -141,8 +141,8 @@ TEST_F(ExportCommandsTest, SavedStreamsGetTheUsualPermissions) {
   // 0666 less the umask, as any program's new file; never the private 0600.
   const mode_t old_mask = ::umask(022);
   UseFirmware("fw.bin", false);
-  window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
-  EXPECT_TRUE(SavePictureStream(session, window));
+  ui.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
+  EXPECT_TRUE(AskAndSavePictureStream(session, ui));
   ::umask(old_mask);
   struct stat st {};
   ASSERT_EQ(::stat(files.File("a.m2v").c_str(), &st), 0);
@@ -151,10 +151,10 @@ TEST_F(ExportCommandsTest, SavedStreamsGetTheUsualPermissions) {
 
 TEST_F(ExportCommandsTest, SaveVideoOfAMissingFirmwareFileIsAnErrorBeforeTheDialog) {
   state.FirmwarePath = files.File("gone.bin");
-  window.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
-  EXPECT_THROW(SavePictureStream(session, window), IoError);
-  EXPECT_EQ(window.dialogs_shown.count(Dialog::SaveVideo), 0u);
-  EXPECT_THAT(window.log, IsEmpty());
+  ui.dialog_answers[Dialog::SaveVideo] = {files.File("a.m2v")};
+  EXPECT_THROW(AskAndSavePictureStream(session, ui), IoError);
+  EXPECT_EQ(ui.dialogs_shown.count(Dialog::SaveVideo), 0u);
+  EXPECT_THAT(ui.log, IsEmpty());
 }
 
 // --- View ---
@@ -172,23 +172,23 @@ TEST_F(ExportCommandsTest, ViewDecodesTheStreamWithItsKindsDecoderAndShowsThePic
       {1, work_file::kMpegM4v, Mpeg4File(mpeg4), "mpeg4decode", 3},
   };
   for (const Case& c : cases) {
-    window = {};
+    ui = {};
     session.selected = c.picture;
-    ViewPicture(session, window);
+    ViewPicture(session, ui);
 
     EXPECT_EQ(Text(tools.Read("program.txt")), c.decoder + "\n");
     EXPECT_EQ(DecoderArgs(), "-b\n" + WorkFile(c.stream_file) + "\n-f\n-r\n-o2\n" + WorkFile(work_file::kTga) + "\n");
     EXPECT_EQ(tools.Read("input.stream"), c.stream) << c.decoder;
-    ASSERT_EQ(window.previews.size(), 1u) << c.decoder;
-    const PreviewPicture& p = window.previews[0];
+    ASSERT_EQ(ui.previews.size(), 1u) << c.decoder;
+    const PreviewPicture& p = ui.previews[0];
     EXPECT_EQ(p.caption, "BackGround #" + std::to_string(c.picture + 1) + "  2x2");
     EXPECT_EQ(std::make_pair(p.width, p.height), std::make_pair(2, 2));
     EXPECT_EQ(std::make_pair(p.display_width, p.display_height), std::make_pair(c.shown_width, 2));
     EXPECT_EQ(std::make_pair(p.outer_width, p.outer_height), std::make_pair(c.shown_width, 26));
     EXPECT_EQ(p.bgr, kPreviewRows) << "the stored pixels stay as decoded";
-    EXPECT_THAT(window.messages, IsEmpty());
-    EXPECT_THAT(window.log, IsEmpty());
-    EXPECT_THAT(window.opened_files, IsEmpty()) << "a picture of either kind is shown, not handed on";
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_THAT(ui.log, IsEmpty());
+    EXPECT_THAT(ui.opened_files, IsEmpty()) << "a picture of either kind is shown, not handed on";
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << "the stream and $tga.tga are gone";
   }
 }
@@ -209,50 +209,50 @@ TEST_F(ExportCommandsTest, ViewWithoutAPictureShowsTheLoadError) {
     // An earlier View's picture must not be shown instead.
     std::filesystem::copy_file(files.Write("old.tga", test::TgaFile(2, 2, 24, false, kTgaPixels)),
                                WorkFile(work_file::kTgaTga));
-    window = {};
-    ViewPicture(session, window);
-    ASSERT_EQ(window.messages.size(), 1u) << c.name;
-    EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
-    EXPECT_EQ(window.messages[0].caption, "Error!");
-    EXPECT_EQ(window.messages[0].icon, MessageIcon::Error);
-    EXPECT_THAT(window.previews, IsEmpty()) << c.name;
+    ui = {};
+    ViewPicture(session, ui);
+    ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+    EXPECT_EQ(ui.messages[0].text, "Error with loading TGA image!");
+    EXPECT_EQ(ui.messages[0].caption, "Error!");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_THAT(ui.previews, IsEmpty()) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir)) << c.name;
   }
-  EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("mpeg2decode") + ": No such file or directory",
+  EXPECT_THAT(ui.log, ElementsAre("Cannot start " + tools.File("mpeg2decode") + ": No such file or directory",
                                       SearchedDirectoryLine(tools.path())));
 }
 
 TEST_F(ExportCommandsTest, OpenInVideoPlayerHandsEitherKindToTheDesktopAndKeepsTheFile) {
   for (bool swapped : {false, true}) {
     UseFirmware("fw.bin", swapped);
-    window = {};
+    ui = {};
     session.selected = 0;
-    OpenInVideoPlayer(session, window);
+    OpenInVideoPlayer(session, ui);
     session.selected = 1;
-    OpenInVideoPlayer(session, window);
-    EXPECT_THAT(window.opened_files, ElementsAre(WorkFile(work_file::kPlayM2v), WorkFile(work_file::kPlayM4v)));
+    OpenInVideoPlayer(session, ui);
+    EXPECT_THAT(ui.opened_files, ElementsAre(WorkFile(work_file::kPlayM2v), WorkFile(work_file::kPlayM4v)));
     EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kPlayM2v)), mpeg2) << "swapped " << swapped;
     EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kPlayM4v)), Mpeg4File(mpeg4)) << "swapped " << swapped;
-    EXPECT_THAT(window.previews, IsEmpty());
-    EXPECT_THAT(window.messages, IsEmpty());
+    EXPECT_THAT(ui.previews, IsEmpty());
+    EXPECT_THAT(ui.messages, IsEmpty());
   }
   EXPECT_FALSE(DecoderRan());
   // A View meanwhile leaves the player's files alone.
   tools.Write("picture.tga", test::TgaFile(2, 2, 24, false, kTgaPixels));
-  ViewPicture(session, window);
+  ViewPicture(session, ui);
   EXPECT_EQ(ReadWholeFile(WorkFile(work_file::kPlayM4v)), Mpeg4File(mpeg4));
 }
 
 // --- Save TGA picture ---
 
 // Notes whether the extracted stream is there when the dialog shows.
-class ProbingWindow : public test::RecordingWindow {
+class ProbingWindow : public test::RecordingFrontEnd {
  public:
   explicit ProbingWindow(std::string m2v) : m2v_(std::move(m2v)) {}
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override {
     stream_at_dialog = ReadWholeFile(m2v_);
-    return RecordingWindow::ShowSaveDialog(dialog, filter, default_name);
+    return RecordingFrontEnd::ShowSaveDialog(dialog, filter, default_name);
   }
   Bytes stream_at_dialog;
 
@@ -270,7 +270,7 @@ TEST_F(ExportCommandsTest, SaveTgaExtractsFirstThenDecodesToTheChosenName) {
   for (const Case& c : cases) {
     ProbingWindow probe(WorkFile(work_file::kMpegM2v));
     probe.dialog_answers[Dialog::SaveTga] = {files.File(c.answer)};
-    EXPECT_TRUE(SavePictureAsTga(session, probe));
+    EXPECT_EQ(AskAndSavePictureAsTga(session, probe), files.File(c.answer));
     EXPECT_EQ(probe.stream_at_dialog, mpeg2);
     EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
               std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_1")));
@@ -288,7 +288,7 @@ TEST_F(ExportCommandsTest, SaveTgaOfAnMpeg4PictureDecodesItsStreamWithTheMpeg4De
   session.selected = 1;
   ProbingWindow probe(WorkFile(work_file::kMpegM4v));
   probe.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
-  EXPECT_TRUE(SavePictureAsTga(session, probe));
+  EXPECT_TRUE(AskAndSavePictureAsTga(session, probe));
   EXPECT_EQ(probe.stream_at_dialog, Mpeg4File(mpeg4));
   EXPECT_EQ(probe.dialogs_shown[Dialog::SaveTga],
             std::make_pair(std::string("Targa Graph Image file (.tga)|*.tga"), std::string("demo_2")));
@@ -300,10 +300,10 @@ TEST_F(ExportCommandsTest, SaveTgaOfAnMpeg4PictureDecodesItsStreamWithTheMpeg4De
 }
 
 TEST_F(ExportCommandsTest, SaveTgaCancelledRunsNoDecoderAndRemovesTheStream) {
-  EXPECT_FALSE(SavePictureAsTga(session, window));
-  EXPECT_EQ(window.dialogs_shown.count(Dialog::SaveTga), 1u);
+  EXPECT_FALSE(AskAndSavePictureAsTga(session, ui));
+  EXPECT_EQ(ui.dialogs_shown.count(Dialog::SaveTga), 1u);
   EXPECT_FALSE(DecoderRan());
-  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_THAT(ui.log, IsEmpty());
   EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
 }
 
@@ -323,11 +323,11 @@ TEST_F(ExportCommandsTest, SaveTgaCancelledWhileDecodingLeavesNoHalfPicture) {
     std::filesystem::remove(tga);
     const Bytes old_picture = test::TgaFile(2, 2, 24, false, kTgaPixels);
     if (c.existed) files.Write("pic.tga", old_picture);
-    window = {};
-    window.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
-    window.cancel_when = [&] { return FileExists(tools.File("started")); };
+    ui = {};
+    ui.dialog_answers[Dialog::SaveTga] = {files.File("pic")};
+    ui.cancel_when = [&] { return FileExists(tools.File("started")); };
     session.selected = 0;
-    EXPECT_THROW(SavePictureAsTga(session, window), Cancelled);
+    EXPECT_THROW(AskAndSavePictureAsTga(session, ui), Cancelled);
     // The decoder writes into the work directory only: the name keeps what
     // it held, and nothing is left beside it.
     if (c.existed) {
@@ -338,7 +338,7 @@ TEST_F(ExportCommandsTest, SaveTgaCancelledWhileDecodingLeavesNoHalfPicture) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()), {}),
               std::ptrdiff_t{c.existed ? 2 : 1}) << "the firmware and the old picture only";
     EXPECT_TRUE(std::filesystem::is_empty(session.work_dir));
-    EXPECT_THAT(window.log, IsEmpty());
+    EXPECT_THAT(ui.log, IsEmpty());
   }
 }
 
@@ -347,14 +347,14 @@ TEST_F(ExportCommandsTest, SaveTgaThatWroteNoPictureIsNotReportedAsSaved) {
   const Bytes earlier = test::TgaFile(2, 2, 24, false, kTgaPixels);
   files.Write("old.tga", earlier);
   for (const std::string name : {"new", "old"}) {
-    window = {};
-    window.dialog_answers[Dialog::SaveTga] = {files.File(name)};
-    EXPECT_FALSE(SavePictureAsTga(session, window));
+    ui = {};
+    ui.dialog_answers[Dialog::SaveTga] = {files.File(name)};
+    EXPECT_FALSE(AskAndSavePictureAsTga(session, ui));
     EXPECT_TRUE(DecoderRan());
-    ASSERT_EQ(window.messages.size(), 1u) << name;
-    EXPECT_EQ(window.messages[0].text, "Error with saving TGA image!");
-    EXPECT_EQ(window.messages[0].caption, "Error!");
-    EXPECT_THAT(window.log, IsEmpty()) << name;
+    ASSERT_EQ(ui.messages.size(), 1u) << name;
+    EXPECT_EQ(ui.messages[0].text, "Error with saving TGA image!");
+    EXPECT_EQ(ui.messages[0].caption, "Error!");
+    EXPECT_THAT(ui.log, IsEmpty()) << name;
   }
   EXPECT_FALSE(FileExists(files.File("new.tga")));
   EXPECT_EQ(files.Read("old.tga"), earlier);
@@ -372,21 +372,21 @@ TEST_F(ExportCommandsTest, EveryReadOfAChangedFirmwareIsRefused) {
     SCOPED_TRACE(command);
     UseFirmware("fw.bin", false);
     files.Write("fw.bin", moved);
-    window = {};
-    window.dialog_answers[Dialog::SaveVideo] = {files.File("out.m2v")};
-    window.dialog_answers[Dialog::SaveTga] = {files.File("out")};
+    ui = {};
+    ui.dialog_answers[Dialog::SaveVideo] = {files.File("out.m2v")};
+    ui.dialog_answers[Dialog::SaveTga] = {files.File("out")};
     try {
-      if (command == 0) SavePictureStream(session, window);
-      if (command == 1) SavePictureAsTga(session, window);
-      if (command == 2) ViewPicture(session, window);
+      if (command == 0) AskAndSavePictureStream(session, ui);
+      if (command == 1) AskAndSavePictureAsTga(session, ui);
+      if (command == 2) ViewPicture(session, ui);
       ADD_FAILURE() << "read";
     } catch (const IoError& e) {
       EXPECT_THAT(e.reason(), ::testing::HasSubstr(kind_of_error));
     }
     EXPECT_FALSE(FileExists(files.File("out.m2v")));
     EXPECT_FALSE(FileExists(files.File("out.tga")));
-    EXPECT_TRUE(window.previews.empty());
-    EXPECT_THAT(window.log, IsEmpty());
+    EXPECT_TRUE(ui.previews.empty());
+    EXPECT_THAT(ui.log, IsEmpty());
   }
 }
 
@@ -428,12 +428,12 @@ TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfItsBackupsAndDirectorie
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    window.dialog_answers[c.dialog] = {c.answer};
+    ui.dialog_answers[c.dialog] = {c.answer};
     try {
       if (c.dialog == Dialog::SaveVideo)
-        SavePictureStream(session, window);
+        AskAndSavePictureStream(session, ui);
       else
-        SavePictureAsTga(session, window);
+        AskAndSavePictureAsTga(session, ui);
       ADD_FAILURE() << "written";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), c.named);
@@ -443,7 +443,7 @@ TEST_F(ExportCommandsTest, ExportsRefuseTheFirmwareItselfItsBackupsAndDirectorie
     EXPECT_EQ(files.Read("pic.tga.orig"), backup);
     EXPECT_EQ(files.Read("pic.tga.orig.1"), backup);
     EXPECT_FALSE(DecoderRan());
-    EXPECT_THAT(window.log, IsEmpty());
+    EXPECT_THAT(ui.log, IsEmpty());
     EXPECT_FALSE(FileExists(WorkFile(work_file::kMpegM2v)));
   }
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"
@@ -25,42 +25,40 @@ class OpenFirmwareTest : public ::testing::Test {
   test::TestSession t;
   Session& session = t.session;
   FirmwareState& state = session.firmware;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(OpenFirmwareTest, CancelledDialogOnlySetsOpenImageFromPicturesFound) {
   state.PicturesFound = true;
   state.PictureCount = 3;
-  OpenFirmware(session, window);
-  EXPECT_EQ(window.enabled, (std::map<Control, bool>{{Control::OpenImageButton, true}}));
-  EXPECT_TRUE(window.log.empty());
+  EXPECT_EQ(AskAndOpenFirmware(session, ui), std::nullopt);
+  EXPECT_EQ(ui.enabled, (std::map<Control, bool>{{Control::OpenImageButton, true}}));
+  EXPECT_TRUE(ui.log.empty());
   EXPECT_EQ(state.PictureCount, 3);
-  EXPECT_EQ(window.dialogs_shown[Dialog::OpenFirmware].first,
+  EXPECT_EQ(ui.dialogs_shown[Dialog::OpenFirmware].first,
             "Flash binary file (*.bin, *.rom)|*.bin;*.rom|Image file (*.img)|*.img");
 }
 
 TEST_F(OpenFirmwareTest, AnalysisEnablesTheGridAndReplaceWhenAnImageWasOpened) {
   session.image_opened = true;
-  window.dialog_answers[Dialog::OpenFirmware] = {OnePicture()};
-  OpenFirmware(session, window);
+  OpenFirmware(session, ui, OnePicture());
   EXPECT_EQ(state.PictureCount, 1);
-  EXPECT_TRUE(window.enabled[Control::PictureGrid]);
-  EXPECT_TRUE(window.enabled[Control::OpenImageButton]);
-  EXPECT_TRUE(window.enabled[Control::ReplaceButton]);
-  EXPECT_TRUE(window.enabled[Control::UseSpareCheckBox]);
+  EXPECT_TRUE(ui.enabled[Control::PictureGrid]);
+  EXPECT_TRUE(ui.enabled[Control::OpenImageButton]);
+  EXPECT_TRUE(ui.enabled[Control::ReplaceButton]);
+  EXPECT_TRUE(ui.enabled[Control::UseSpareCheckBox]);
 }
 
 TEST_F(OpenFirmwareTest, FailedAnalysisDisablesWhatActsOnTheTable) {
   session.image_opened = true;
-  window.dialog_answers[Dialog::OpenFirmware] = {OnePicture(), files.Write("short.bin", {0xFA})};
-  OpenFirmware(session, window);
-  ASSERT_TRUE(window.enabled[Control::ReplaceButton]);
-  EXPECT_THROW(OpenFirmware(session, window), IoError);
+  OpenFirmware(session, ui, OnePicture());
+  ASSERT_TRUE(ui.enabled[Control::ReplaceButton]);
+  EXPECT_THROW(OpenFirmware(session, ui, files.Write("short.bin", {0xFA})), IoError);
   EXPECT_FALSE(state.PicturesFound);
-  EXPECT_FALSE(window.enabled[Control::PictureGrid]);
-  EXPECT_FALSE(window.enabled[Control::OpenImageButton]);
-  EXPECT_FALSE(window.enabled[Control::ReplaceButton]);
-  EXPECT_FALSE(window.enabled[Control::UseSpareCheckBox]);
+  EXPECT_FALSE(ui.enabled[Control::PictureGrid]);
+  EXPECT_FALSE(ui.enabled[Control::OpenImageButton]);
+  EXPECT_FALSE(ui.enabled[Control::ReplaceButton]);
+  EXPECT_FALSE(ui.enabled[Control::UseSpareCheckBox]);
 }
 
 }  // namespace

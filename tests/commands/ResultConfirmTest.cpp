@@ -14,7 +14,7 @@
 #include "platform/Cancellation.h"
 #include "platform/FileIo.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TestSession.h"
 
@@ -33,16 +33,14 @@ class ResultConfirmTest : public ::testing::Test {
     fw.PlaceMpeg2(0x1000, test::ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
     fw.PlaceMpeg4Chunk(0x10000, test::Mpeg4ChunkData(test::ReadTestData("pal_720x576.m4v")), false);
     firmware = files.Write("fw.bin", fw.bytes());
-    window.dialog_answers[Dialog::OpenFirmware].push_back(firmware);
-    OpenFirmware(session, window);
+    OpenFirmware(session, ui, firmware);
     ASSERT_EQ(session.firmware.PictureCount, 2);
     session.options.show_result = true;
   }
 
   void Choose(int index, const std::string& source) {
     session.selected = index;
-    window.dialog_answers[Dialog::OpenImage].push_back(source);
-    ChooseReplacement(session, window);
+    ChooseReplacement(session, ui, source);
     ASSERT_EQ(session.source.Path, source);
   }
 
@@ -50,7 +48,7 @@ class ResultConfirmTest : public ::testing::Test {
   test::TempDir files;
   test::TestSession t;
   Session& session = t.session;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 // The photo, converted for either kind, shown before writing: Cancel leaves
@@ -66,27 +64,27 @@ TEST_F(ResultConfirmTest, TheResultIsShownBeforeWritingAndCancelWritesNothing) {
     Choose(c.index, photo);
     const Bytes before = ReadWholeFile(firmware);
     const bool had_backup = FileExists(firmware + ".orig");
-    window.results.clear();
-    window.log.clear();
-    window.write_result = false;
-    EXPECT_THROW(ReplacePicture(session, window), Cancelled);
+    ui.results.clear();
+    ui.log.clear();
+    ui.write_result = false;
+    EXPECT_THROW(ReplacePicture(session, ui), Cancelled);
     EXPECT_EQ(ReadWholeFile(firmware), before);
     EXPECT_EQ(FileExists(firmware + ".orig"), had_backup) << "no backup is made either";
-    ASSERT_EQ(window.results.size(), 1u);
-    const ResultToConfirm& shown = window.results[0];
+    ASSERT_EQ(ui.results.size(), 1u);
+    const ResultToConfirm& shown = ui.results[0];
     EXPECT_EQ(shown.photo_path, photo);
     EXPECT_EQ(shown.picture.display_width, c.display_width);
     EXPECT_EQ(shown.picture.display_height, c.display_height);
     EXPECT_THAT(shown.summary, MatchesRegex("[0-9,]+ of [0-9,]+ bytes of the room; in place"));
-    EXPECT_THAT(window.log, ::testing::Not(::testing::Contains("Replacing the picture...")))
+    EXPECT_THAT(ui.log, ::testing::Not(::testing::Contains("Replacing the picture...")))
         << "nothing is said to be replaced before the user has seen it";
 
-    window.results.clear();
-    window.write_result = true;
-    EXPECT_EQ(ReplacePicture(session, window), ReplaceOutcome::Replaced);
-    EXPECT_EQ(window.results.size(), 1u);
+    ui.results.clear();
+    ui.write_result = true;
+    EXPECT_EQ(ReplacePicture(session, ui), ReplaceOutcome::Replaced);
+    EXPECT_EQ(ui.results.size(), 1u);
     EXPECT_NE(ReadWholeFile(firmware), before);
-    EXPECT_THAT(window.log, ::testing::Contains("Replacing the picture..."));
+    EXPECT_THAT(ui.log, ::testing::Contains("Replacing the picture..."));
   }
 }
 
@@ -94,20 +92,20 @@ TEST_F(ResultConfirmTest, TheResultIsShownBeforeWritingAndCancelWritesNothing) {
 // validates but does not decode is refused, and nothing is asked or written.
 TEST_F(ResultConfirmTest, AStreamIsShownWithoutAPhotoAndOneThatDoesNotDecodeIsNeverWritten) {
   Choose(0, MIRVANE_TEST_DATA "/small_176x144.m2v");
-  EXPECT_THROW(ReplacePicture(session, window), Cancelled);
-  ASSERT_EQ(window.results.size(), 1u);
-  EXPECT_THAT(window.results[0].photo_path, IsEmpty());
-  EXPECT_EQ(window.results[0].picture.width, 176);
+  EXPECT_THROW(ReplacePicture(session, ui), Cancelled);
+  ASSERT_EQ(ui.results.size(), 1u);
+  EXPECT_THAT(ui.results[0].photo_path, IsEmpty());
+  EXPECT_EQ(ui.results[0].picture.width, 176);
 
-  window.results.clear();
+  ui.results.clear();
   Choose(0, files.Write("undecodable.m2v", test::SyntheticMpeg2Picture(176, 144, 0x23, 3000)));
   const Bytes before = ReadWholeFile(firmware);
-  EXPECT_EQ(ReplacePicture(session, window), ReplaceOutcome::NoResult);
+  EXPECT_EQ(ReplacePicture(session, ui), ReplaceOutcome::NoResult);
   EXPECT_EQ(ReadWholeFile(firmware), before);
-  EXPECT_THAT(window.results, IsEmpty());
-  ASSERT_FALSE(window.messages.empty());
-  EXPECT_EQ(window.messages.back().text, kResultNotDecoded);
-  EXPECT_EQ(window.log.back(), std::string("ERROR! ") + kResultNotDecoded);
+  EXPECT_THAT(ui.results, IsEmpty());
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().text, kResultNotDecoded);
+  EXPECT_EQ(ui.log.back(), std::string("ERROR! ") + kResultNotDecoded);
 }
 
 }  // namespace

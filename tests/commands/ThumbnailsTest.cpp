@@ -15,7 +15,7 @@
 #include "platform/Cancellation.h"
 #include "platform/ProcessRunner.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TestSession.h"
 
@@ -36,8 +36,7 @@ class ThumbnailsTest : public ::testing::Test {
     fw.PlaceMpeg2(0x1000, test::ReadTestData("small_176x144.m2v"), {.zero_fill = 2, .after = 0x5A});
     fw.PlaceMpeg2(0x8000, test::SyntheticMpeg2(720, 576, 0x23, 3000), {.zero_fill = 2, .after = 0x5A});
     fw.PlaceMpeg4Chunk(0x10000, test::Mpeg4ChunkData(test::ReadTestData("pal_720x576.m4v")), false);
-    window.dialog_answers[Dialog::OpenFirmware].push_back(files.Write("three.bin", fw.bytes()));
-    OpenFirmware(session, window);
+    OpenFirmware(session, ui, files.Write("three.bin", fw.bytes()));
     ASSERT_EQ(session.firmware.PictureCount, 3);
   }
 
@@ -48,7 +47,7 @@ class ThumbnailsTest : public ::testing::Test {
   };
   std::vector<Shown> Decode(const std::vector<ThumbnailSource>& sources) {
     std::vector<Shown> shown;
-    DecodeThumbnails(session.runner, session.files, window, session.work_dir, sources,
+    DecodeThumbnails(session.runner, session.files, ui, session.work_dir, sources,
                      [&](const ThumbnailSource& source, std::optional<PreviewPicture> picture) {
                        shown.push_back({source.number, picture.has_value(), picture ? picture->width : 0,
                                         picture ? picture->height : 0, picture ? picture->display_width : 0,
@@ -65,7 +64,7 @@ class ThumbnailsTest : public ::testing::Test {
   test::TempDir files;
   test::TestSession t;
   Session& session = t.session;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(ThumbnailsTest, EveryPictureDecodesAtItsTvShapeAndADamagedOneToNothing) {
@@ -103,9 +102,9 @@ TEST_F(ThumbnailsTest, ThePlanDecodesWithoutTheFirmwareFile) {
 
 TEST_F(ThumbnailsTest, AStopBetweenPicturesEndsTheDecoding) {
   int delivered = 0;
-  window.cancel_when = [&] { return delivered > 0; };
+  ui.cancel_when = [&] { return delivered > 0; };
   std::vector<int> numbers;
-  EXPECT_THROW(DecodeThumbnails(session.runner, session.files, window, session.work_dir, PlanThumbnails(session),
+  EXPECT_THROW(DecodeThumbnails(session.runner, session.files, ui, session.work_dir, PlanThumbnails(session),
                                 [&](const ThumbnailSource& source, std::optional<PreviewPicture>) {
                                   ++delivered;
                                   numbers.push_back(source.number);
@@ -124,9 +123,9 @@ TEST_F(ThumbnailsTest, AStopWhileAPictureDecodesEndsItsDecoder) {
   tools.Write("mpeg2decode", Bytes(script.begin(), script.end()));
   std::filesystem::permissions(tools.File("mpeg2decode"), std::filesystem::perms::owner_all);
   ProcessRunner slow(tools.path());
-  window.cancel_when = [&] { return std::filesystem::exists(pid_file) && std::filesystem::file_size(pid_file) > 0; };
+  ui.cancel_when = [&] { return std::filesystem::exists(pid_file) && std::filesystem::file_size(pid_file) > 0; };
   int delivered = 0;
-  EXPECT_THROW(DecodeThumbnails(slow, session.files, window, session.work_dir, PlanThumbnails(session),
+  EXPECT_THROW(DecodeThumbnails(slow, session.files, ui, session.work_dir, PlanThumbnails(session),
                                 [&](const ThumbnailSource&, std::optional<PreviewPicture>) { ++delivered; }),
                Cancelled);
   EXPECT_EQ(delivered, 0);
@@ -149,7 +148,7 @@ TEST_F(ThumbnailsTest, ThePngIsTheThumbnailHeightAtTvShapeAndThePlaceholderIsPla
   ASSERT_GT(placeholder.size(), 24u);
   EXPECT_EQ(size_of(placeholder), (std::pair<int, int>(192, 144)));
   std::optional<PreviewPicture> picture =
-      DecodeThumbnail(session.runner, session.files, window, session.work_dir, sources[0]);
+      DecodeThumbnail(session.runner, session.files, ui, session.work_dir, sources[0]);
   ASSERT_TRUE(picture);
   const Bytes png = ThumbnailPng(sources[0], picture, 72);
   EXPECT_EQ(size_of(png), (std::pair<int, int>(96, 72)));

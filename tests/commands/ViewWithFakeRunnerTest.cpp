@@ -11,7 +11,7 @@
 #include "platform/Paths.h"
 #include "support/FakeRunner.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
 
@@ -37,7 +37,7 @@ class ViewWithFakeRunnerTest : public ::testing::Test {
   DiskFiles files;
   test::FakeRunner runner;
   Session session{files, runner, work.path()};
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(ViewWithFakeRunnerTest, DecodesTheExtractedStreamAndShowsThePicture) {
@@ -48,22 +48,22 @@ TEST_F(ViewWithFakeRunnerTest, DecodesTheExtractedStreamAndShowsThePicture) {
     WriteWholeFile(a.at(5) + ".tga", test::TgaFile(2, 1, 24, true, {1, 2, 3, 4, 5, 6}));
     return std::vector<StageResult>{};
   };
-  ViewPicture(session, window);
+  ViewPicture(session, ui);
   ASSERT_EQ(runner.runs.size(), 1u);
   EXPECT_EQ(runner.Programs(0), "mpeg2decode");
   EXPECT_THAT(runner.runs[0].pipeline[0].args,
               ::testing::ElementsAre("-b", JoinPath(work.path(), "$mpeg.m2v"), "-f", "-r", "-o2", JoinPath(work.path(), "$tga")));
   EXPECT_EQ(handed, stream);
-  ASSERT_EQ(window.previews.size(), 1u);
-  EXPECT_EQ(window.previews[0].caption, "BackGround #1  2x1");
-  EXPECT_TRUE(window.messages.empty());
+  ASSERT_EQ(ui.previews.size(), 1u);
+  EXPECT_EQ(ui.previews[0].caption, "BackGround #1  2x1");
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ViewWithFakeRunnerTest, ADecoderThatWritesNothingGivesTheLoadError) {
-  ViewPicture(session, window);
-  EXPECT_TRUE(window.previews.empty());
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
+  ViewPicture(session, ui);
+  EXPECT_TRUE(ui.previews.empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error with loading TGA image!");
   EXPECT_FALSE(FileExists(JoinPath(work.path(), "$mpeg.m2v"))) << "the work files go with the command";
 }
 
@@ -71,11 +71,11 @@ TEST_F(ViewWithFakeRunnerTest, AFailingDecoderSaysWhyInTheLog) {
   runner.on_run = [](const std::vector<Stage>&, const Redirection&) {
     return std::vector<StageResult>{{true, 1, {"mpeg2decode: no sequence header in the stream"}}};
   };
-  ViewPicture(session, window);
-  EXPECT_THAT(window.log, ::testing::ElementsAre("mpeg2decode failed with exit status 1.",
+  ViewPicture(session, ui);
+  EXPECT_THAT(ui.log, ::testing::ElementsAre("mpeg2decode failed with exit status 1.",
                                                  "    mpeg2decode: no sequence header in the stream"));
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error with loading TGA image!");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "platform/IoError.h"
 #include "convert/CheckCustomStream.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
 

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace mirvane {
 namespace {

@@ -22,7 +22,7 @@
 #include "firmware/Mpeg4FileHeader.h"
 #include "support/FakeRunner.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
 
@@ -84,7 +84,7 @@ class ConvertWithFakeRunnerTest : public ::testing::Test {
   test::TempDir work;
   test::FakeRunner runner;
   DiskFiles files;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   ConversionRequest request{"/pictures/-a photo.jpg", work.path(),
                             PictureRecord{.Kind = StreamKind::Mpeg2, .Width = 720, .Height = 480, .FrameRate = 29.97},
                             20000, {.rotation = 90}};
@@ -92,7 +92,7 @@ class ConvertWithFakeRunnerTest : public ::testing::Test {
 
 TEST_F(ConvertWithFakeRunnerTest, PreparesOnceThenEncodesAtEachSettingOfTheSearch) {
   EncoderWrites([](int rate) { return static_cast<size_t>(rate) * 3; });  // 7000 kbit/s: 21000 bytes
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
   EXPECT_LE(result.stream.Length, 20000);
   EXPECT_EQ(result.stream.Path, work.File("$jpg_res.m2v"));
@@ -110,8 +110,8 @@ TEST_F(ConvertWithFakeRunnerTest, PreparesOnceThenEncodesAtEachSettingOfTheSearc
   // bytes at 29.97 fps.
   EXPECT_THAT(runner.runs[2].pipeline[1].args, ::testing::ElementsAre("-f", "8", "-n", "n", "-b", "4795", "-r", "16",
                                                                       "-a", "2", "-v", "0", "-o", work.File("$jpg_res.m2v")));
-  EXPECT_EQ(window.log.front(), "Begin to convert JPEG image using Dichotomy method.");
-  EXPECT_EQ(window.log.back(), "Finished!");
+  EXPECT_EQ(ui.log.front(), "Begin to convert JPEG image using Dichotomy method.");
+  EXPECT_EQ(ui.log.back(), "Finished!");
 }
 
 TEST_F(ConvertWithFakeRunnerTest, APlainGreyPictureFitsAlthoughHighRatesGiveEqualSizes) {
@@ -122,17 +122,17 @@ TEST_F(ConvertWithFakeRunnerTest, APlainGreyPictureFitsAlthoughHighRatesGiveEqua
   request.room = 16014;
   request.choices = {.colors = ConversionChoices::Colors::Palette256, .greyscale = true};
   EncoderWrites([](int rate) { return static_cast<size_t>(rate >= 2400 ? 16421 : 12802 + (rate - 1750) * 5); });
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
   EXPECT_THAT(runner.runs[0].pipeline[0].args, ::testing::IsSupersetOf({"--c256", "--g"}));
   EXPECT_LE(result.stream.Length, 16014);
   EXPECT_GE(result.stream.Length, 16014 * 99 / 100) << "within 1% of the room";
   EXPECT_EQ(files.Size(result.stream.Path), result.stream.Length) << "the chosen output is the one on disk";
-  EXPECT_GE(std::count_if(window.log.begin(), window.log.end(),
+  EXPECT_GE(std::count_if(ui.log.begin(), ui.log.end(),
                           [](const std::string& line) { return line.ends_with("file size= 16421"); }),
             2)
       << "two equal too-long sizes were met on the way";
-  EXPECT_EQ(window.log.back(), "Finished!");
+  EXPECT_EQ(ui.log.back(), "Finished!");
 }
 
 TEST_F(ConvertWithFakeRunnerTest, TheEncoderGetsTheOriginalPicturesAspectCode) {
@@ -142,7 +142,7 @@ TEST_F(ConvertWithFakeRunnerTest, TheEncoderGetsTheOriginalPicturesAspectCode) {
   request.aspect_code = OriginalAspectCode(wide, request.picture);
   EXPECT_EQ(request.aspect_code, 3);
   EncoderWrites([](int rate) { return static_cast<size_t>(rate) * 4; });
-  ConvertJpeg(request, runner, files, window);
+  ConvertJpeg(request, runner, files, ui);
   ASSERT_GE(runner.runs.size(), 3u);
   const std::vector<std::string>& args = runner.runs[2].pipeline[1].args;
   const auto a = std::find(args.begin(), args.end(), "-a");
@@ -174,7 +174,7 @@ TEST(OriginalAspectCode, TakesAValidCodeOfASequenceHeaderOnly) {
 TEST_F(ConvertWithFakeRunnerTest, Mpeg4PipesTheRawFrameThroughYuvtrimBeforeEncoding) {
   request.picture = {.Kind = StreamKind::Mpeg4, .Width = 352, .Height = 288, .FrameRate = 25.0};
   EncoderWrites([](int quantizer) { return static_cast<size_t>(40000 / quantizer) + 10; });
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
   EXPECT_EQ(result.stream.Start, 10) << "the encoder's header is not part of the stream";
   EXPECT_EQ(runner.Programs(2), "jpeg2yuv | yuvscaler | yuvtrim");
@@ -183,10 +183,10 @@ TEST_F(ConvertWithFakeRunnerTest, Mpeg4PipesTheRawFrameThroughYuvtrimBeforeEncod
 }
 
 TEST_F(ConvertWithFakeRunnerTest, AnEncoderThatLeavesNothingEndsWithoutOutput) {
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoOutput);
   EXPECT_EQ(runner.runs.size(), 3u) << "prepare twice, encode once";
-  EXPECT_THAT(window.log, ElementsAre("Begin to convert JPEG image using Dichotomy method."));
+  EXPECT_THAT(ui.log, ElementsAre("Begin to convert JPEG image using Dichotomy method."));
 }
 
 TEST_F(ConvertWithFakeRunnerTest, AFailedProgramOrABadOutputIsNeverHandedOn) {
@@ -224,17 +224,17 @@ TEST_F(ConvertWithFakeRunnerTest, AFailedProgramOrABadOutputIsNeverHandedOn) {
     test::TempDir fresh;  // no output of an earlier case
     request.work_dir = fresh.path();
     runner.runs.clear();
-    window.log.clear();
+    ui.log.clear();
     Encoder([&c](int) { return c.run; });
-    const ConversionResult result = ConvertJpeg(request, runner, files, window);
+    const ConversionResult result = ConvertJpeg(request, runner, files, ui);
     EXPECT_EQ(result.outcome, c.outcome) << c.name;
-    EXPECT_THAT(window.log, ::testing::IsSupersetOf(c.lines)) << c.name;
-    auto at = window.log.begin();
+    EXPECT_THAT(ui.log, ::testing::IsSupersetOf(c.lines)) << c.name;
+    auto at = ui.log.begin();
     for (const std::string& line : c.lines) {
-      at = std::find(at, window.log.end(), line);
-      EXPECT_NE(at, window.log.end()) << c.name << ": out of order: " << line;
+      at = std::find(at, ui.log.end(), line);
+      EXPECT_NE(at, ui.log.end()) << c.name << ": out of order: " << line;
     }
-    EXPECT_THAT(window.log, ::testing::Not(::testing::Contains("Finished!"))) << c.name;
+    EXPECT_THAT(ui.log, ::testing::Not(::testing::Contains("Finished!"))) << c.name;
   }
 }
 
@@ -265,19 +265,19 @@ TEST_F(ConvertWithFakeRunnerTest, AFailureThatIsNotThePicturesSizeEndsTheSearchA
     test::TempDir fresh;
     request.work_dir = fresh.path();
     runner.runs.clear();
-    window.log.clear();
+    ui.log.clear();
     runner.on_run = [&c](const std::vector<Stage>& pipeline, const Redirection&) {
       if (pipeline.back().program != "mpeg2enc") return std::vector<StageResult>(pipeline.size(), {true, 0, {}});
       if (c.output) WriteWholeFile(OutputOf(pipeline.back()), *c.output);
       return c.results;
     };
-    const ConversionResult result = ConvertJpeg(request, runner, files, window);
+    const ConversionResult result = ConvertJpeg(request, runner, files, ui);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::Stopped);
     EXPECT_EQ(result.reason, c.reason);
     EXPECT_EQ(runner.runs.size(), 3u) << "prepare twice, one attempt";
     std::vector<std::string> log = {"Begin to convert JPEG image using Dichotomy method."};
     log.insert(log.end(), c.log.begin(), c.log.end());
-    EXPECT_EQ(window.log, log);
+    EXPECT_EQ(ui.log, log);
   }
 }
 
@@ -306,9 +306,9 @@ TEST_F(ConvertWithFakeRunnerTest, AFailedAttemptInAFullWorkFolderIsNotTooLong) {
   FullDiskFiles full;
   for (const EncoderRun& run : runs) {
     runner.runs.clear();
-    window.log.clear();
+    ui.log.clear();
     Encoder([&run](int) { return run; });
-    const ConversionResult result = ConvertJpeg(request, runner, full, window);
+    const ConversionResult result = ConvertJpeg(request, runner, full, ui);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::Stopped);
     EXPECT_EQ(result.reason, reason);
     EXPECT_EQ(runner.runs.size(), 3u) << "one attempt";
@@ -353,12 +353,12 @@ TEST_F(ConvertWithFakeRunnerTest, AnEncoderCutShortByARealFullDiskStopsTheSearch
     EXPECT_LT(written, stream.size()) << "the disk was not full";
     return EncoderRun{};
   });
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   EXPECT_EQ(result.outcome, ConversionResult::Outcome::Stopped);
   EXPECT_THAT(result.reason, ::testing::HasSubstr("No space left on device"));
   EXPECT_THAT(result.reason, ::testing::HasSubstr(mount_point.path()));
   EXPECT_EQ(runner.runs.size(), 3u) << "one attempt";
-  EXPECT_THAT(window.log, ::testing::Not(::testing::Contains("Finished!")));
+  EXPECT_THAT(ui.log, ::testing::Not(::testing::Contains("Finished!")));
 }
 
 TEST_F(ConvertWithFakeRunnerTest, AFailedConverterPassEndsBeforeAnyEncoding) {
@@ -378,14 +378,14 @@ TEST_F(ConvertWithFakeRunnerTest, AFailedConverterPassEndsBeforeAnyEncoding) {
   };
   for (const Case& c : cases) {
     runner.runs.clear();
-    window.log.clear();
+    ui.log.clear();
     runner.on_run = [&](const std::vector<Stage>&, const Redirection&) {
       return runner.runs.size() == c.failing_run + 1 ? std::vector<StageResult>{c.result} : std::vector<StageResult>{};
     };
-    const ConversionResult result = ConvertJpeg(request, runner, files, window);
+    const ConversionResult result = ConvertJpeg(request, runner, files, ui);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoOutput) << c.name;
     EXPECT_EQ(runner.runs.size(), c.failing_run + 1) << c.name << ": nothing runs after the failed pass";
-    EXPECT_EQ(window.log, c.log) << c.name;
+    EXPECT_EQ(ui.log, c.log) << c.name;
   }
 }
 
@@ -396,11 +396,11 @@ TEST_F(ConvertWithFakeRunnerTest, AFailingRawPipeSkipsTheMpeg4Encoder) {
     if (pipeline.size() == 3) results[1] = {true, 1, {"yuvscaler: bad header"}};
     return results;
   };
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoOutput);
   ASSERT_EQ(runner.runs.size(), 3u);
   EXPECT_EQ(runner.Programs(2), "jpeg2yuv | yuvscaler | yuvtrim");
-  EXPECT_THAT(window.log, ElementsAre("Begin to convert JPEG image using Dichotomy method.",
+  EXPECT_THAT(ui.log, ElementsAre("Begin to convert JPEG image using Dichotomy method.",
                                       "yuvscaler failed with exit status 1.", "    yuvscaler: bad header"));
 }
 
@@ -417,7 +417,7 @@ TEST_F(ConvertWithFakeRunnerTest, AnEarlierPicturesWorkFilesAreNeverEncoded) {
       prepared_present.push_back(std::filesystem::exists(work.File("$jpg_res.jpg")));
     return encode(pipeline, redirection);
   };
-  ConvertJpeg(request, runner, files, window);
+  ConvertJpeg(request, runner, files, ui);
   ASSERT_FALSE(prepared_present.empty());
   EXPECT_FALSE(prepared_present[0]);
 }
@@ -425,13 +425,13 @@ TEST_F(ConvertWithFakeRunnerTest, AnEarlierPicturesWorkFilesAreNeverEncoded) {
 TEST_F(ConvertWithFakeRunnerTest, ARoomOfZeroOrLessRunsNothing) {
   for (int32_t room : {0, -1, -70000}) {
     runner.runs.clear();
-    window.log.clear();
+    ui.log.clear();
     request.room = room;
     EncoderWrites([](int rate) { return static_cast<size_t>(rate); });
-    const ConversionResult result = ConvertJpeg(request, runner, files, window);
+    const ConversionResult result = ConvertJpeg(request, runner, files, ui);
     EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoRoom) << room;
     EXPECT_TRUE(runner.runs.empty()) << room << ": not even the converter";
-    EXPECT_TRUE(window.log.empty()) << room;
+    EXPECT_TRUE(ui.log.empty()) << room;
   }
 }
 
@@ -443,7 +443,7 @@ TEST_F(ConvertWithFakeRunnerTest, TheRawMpeg4FrameIsMadeOnceAndTheChosenOutputIs
   request.room = 1000;
   auto size_of = [](int q) { return static_cast<size_t>(q <= 21 ? 2000 + (21 - q) : 900 + (31 - q)); };
   EncoderWrites(size_of);
-  const ConversionResult result = ConvertJpeg(request, runner, files, window);
+  const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
 
   std::vector<std::string> programs;
@@ -454,7 +454,7 @@ TEST_F(ConvertWithFakeRunnerTest, TheRawMpeg4FrameIsMadeOnceAndTheChosenOutputIs
   EXPECT_EQ(result.stream.Length, static_cast<int32_t>(size_of(22)) - 10);
   EXPECT_EQ(ReadWholeFile(result.stream.Path), EncoderOutput(request.picture, size_of(22)))
       << "the quantizer-22 output, not the last one made";
-  EXPECT_EQ(window.log.back(), "Finished!");
+  EXPECT_EQ(ui.log.back(), "Finished!");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace mirvane {
 namespace {
@@ -45,9 +45,9 @@ TEST(FitSearch, HalfToEven) {
 int64_t WorkedExampleSize(int32_t q) { return q <= 20 ? 2000 + (20 - q) : 900 + (31 - q); }
 
 TEST(FitSearch, WorkedExampleMpeg4) {
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{WorkedExampleSize};
-  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), ui);
   // The sixth step lands on 21 again: its known output ends the search
   // without a second encoding.
   EXPECT_THAT(encoder.tried, ElementsAre(15, 23, 19, 21, 20));
@@ -56,12 +56,12 @@ TEST(FitSearch, WorkedExampleMpeg4) {
   EXPECT_EQ(r.size, 910);
   EXPECT_FALSE(r.chosen_is_last) << "quantizer 20 was encoded after it";
   EXPECT_EQ(r.attempts_made, 5);
-  EXPECT_EQ(window.log.front(), "Converting using quantizer 15 - file size= 2005");
-  EXPECT_EQ(window.log.back(), "Converting using quantizer 20 - file size= 2000");
-  EXPECT_EQ(window.log.size(), 5u);
+  EXPECT_EQ(ui.log.front(), "Converting using quantizer 15 - file size= 2005");
+  EXPECT_EQ(ui.log.back(), "Converting using quantizer 20 - file size= 2000");
+  EXPECT_EQ(ui.log.size(), 5u);
   // The bar follows the attempts made out of those still possible, and is
   // full when the search ends, well before its fifteen steps.
-  EXPECT_THAT(window.progress, ElementsAre(1 * 100 / 6, 2 * 100 / 6, 3 * 100 / 6, 4 * 100 / 6, 5 * 100 / 6, 100));
+  EXPECT_THAT(ui.progress, ElementsAre(1 * 100 / 6, 2 * 100 / 6, 3 * 100 / 6, 4 * 100 / 6, 5 * 100 / 6, 100));
 }
 
 // However the search ends, the bar only moves forward and ends full; a
@@ -80,82 +80,82 @@ TEST(FitSearch, ProgressRisesToFullWhateverTheEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     FakeEncoder encoder{c.size_of};
-    FitSearch(c.kind, c.room, encoder.Fn(), window);
-    ASSERT_FALSE(window.progress.empty());
-    EXPECT_TRUE(std::is_sorted(window.progress.begin(), window.progress.end()));
-    EXPECT_EQ(window.progress.back(), 100);
-    EXPECT_GE(window.progress.front(), 5) << "the first of at most a few dozen attempts";
+    FitSearch(c.kind, c.room, encoder.Fn(), ui);
+    ASSERT_FALSE(ui.progress.empty());
+    EXPECT_TRUE(std::is_sorted(ui.progress.begin(), ui.progress.end()));
+    EXPECT_EQ(ui.progress.back(), 100);
+    EXPECT_GE(ui.progress.front(), 5) << "the first of at most a few dozen attempts";
   }
 }
 
 TEST(FitSearch, Mpeg4RoomThatEveryOutputFits) {
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{[](int32_t q) -> int64_t { return 500 - q; }};
-  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), ui);
   EXPECT_THAT(encoder.tried, ElementsAre(15, 8, 5, 4, 3, 2));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
 }
 
 TEST(FitSearch, Mpeg4RoomThatNoOutputFitsRunsOut) {
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{[](int32_t q) -> int64_t { return 5000 - q; }};
-  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), ui);
   EXPECT_THAT(encoder.tried, ElementsAreArray({15, 23, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}));
   EXPECT_EQ(r.outcome, FitResult::Outcome::RanOut);
 }
 
 TEST(FitSearch, Mpeg2RoomThatEveryOutputFitsClimbsTo14000) {
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{[](int32_t b) -> int64_t { return b; }};
-  FitResult r = FitSearch(StreamKind::Mpeg2, 20000, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg2, 20000, encoder.Fn(), ui);
   ASSERT_EQ(encoder.tried.size(), 15u);
   EXPECT_EQ(encoder.tried[0], 7000);
   EXPECT_EQ(encoder.tried[1], 10500);
   EXPECT_EQ(encoder.tried[14], 14000);
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
-  EXPECT_EQ(window.log[0], "Converting using bitrate 7000kbps - file size= 7000");
+  EXPECT_EQ(ui.log[0], "Converting using bitrate 7000kbps - file size= 7000");
 }
 
 TEST(FitSearch, ExactFitEndsAtOnceAndHeaderSkipCounts) {
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   // MPEG-4 sizes include the 10 header bytes: 1010 is exactly a room of 1000.
   FakeEncoder encoder{[](int32_t q) -> int64_t { return q == 23 ? 1010 : 5000; }};
-  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encoder.Fn(), ui);
   EXPECT_THAT(encoder.tried, ElementsAre(15, 23));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
-  EXPECT_EQ(window.log.back(), "Converting using quantizer 23 - file size= 1010");
+  EXPECT_EQ(ui.log.back(), "Converting using quantizer 23 - file size= 1010");
 }
 
 TEST(FitSearch, RoomOfZeroOrLessEndsBeforeAnyEncoding) {
   for (StreamKind kind : {StreamKind::Mpeg2, StreamKind::Mpeg4}) {
     for (int32_t room : {0, -5, std::numeric_limits<int32_t>::min()}) {
       SCOPED_TRACE(std::to_string(room));
-      test::RecordingWindow window;
+      test::RecordingFrontEnd ui;
       FakeEncoder encoder{[](int32_t) -> int64_t { return 0; }};
-      const FitResult r = FitSearch(kind, room, encoder.Fn(), window);
+      const FitResult r = FitSearch(kind, room, encoder.Fn(), ui);
       EXPECT_EQ(r.outcome, FitResult::Outcome::NoRoom);
       EXPECT_TRUE(encoder.tried.empty());
       EXPECT_EQ(r.attempts_made, 0);
-      EXPECT_TRUE(window.log.empty());
-      EXPECT_TRUE(window.progress.empty());
+      EXPECT_TRUE(ui.log.empty());
+      EXPECT_TRUE(ui.progress.empty());
     }
   }
 }
 
 TEST(FitSearch, NoOutputEndsWithoutALogLine) {
-  test::RecordingWindow window;
-  FitResult r = FitSearch(StreamKind::Mpeg2, 1000, [](int32_t) { return std::optional<int64_t>(); }, window);
+  test::RecordingFrontEnd ui;
+  FitResult r = FitSearch(StreamKind::Mpeg2, 1000, [](int32_t) { return std::optional<int64_t>(); }, ui);
   EXPECT_EQ(r.outcome, FitResult::Outcome::NoOutput);
-  EXPECT_TRUE(window.log.empty());
+  EXPECT_TRUE(ui.log.empty());
 }
 
 TEST(FitSearch, EmptyOutputCountsAsTooLong) {
   // An MPEG-2 encoder that gives up above 11500 kbit/s leaves empty files.
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{[](int32_t b) -> int64_t { return b > 11500 ? 0 : 30000; }};
-  FitResult r = FitSearch(StreamKind::Mpeg2, 40000, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg2, 40000, encoder.Fn(), ui);
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
   EXPECT_EQ(r.size, 30000);
   EXPECT_LE(r.setting, 11500);
@@ -164,9 +164,9 @@ TEST(FitSearch, EmptyOutputCountsAsTooLong) {
 
 TEST(FitSearch, OutputFallingWithTheSettingFindsTheLargestFit) {
   // A smooth MPEG-2 encoder: 10 bytes per kbit/s.
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{[](int32_t b) -> int64_t { return int64_t{b} * 10; }};
-  FitResult r = FitSearch(StreamKind::Mpeg2, 53333, encoder.Fn(), window);
+  FitResult r = FitSearch(StreamKind::Mpeg2, 53333, encoder.Fn(), ui);
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
   EXPECT_LE(r.size, 53333);
   EXPECT_GT(r.size + 10 * 2, 53333) << "within a couple of steps of the room";
@@ -175,18 +175,18 @@ TEST(FitSearch, OutputFallingWithTheSettingFindsTheLargestFit) {
 TEST(FitSearch, AFailedAttemptCountsAsTooLongAndSaysWhy) {
   // The worked example's encoder, failing where its output would fit best:
   // the search moves on as after a too-long output and ends on quantizer 22.
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   std::vector<int32_t> tried;
   const EncodeFn encode = [&](int32_t q) -> EncodedAttempt {
     tried.push_back(q);
     if (q == 21) return {WorkedExampleSize(q), {"xvid_encraw was ended by signal 9."}};
     return std::optional<int64_t>(WorkedExampleSize(q));
   };
-  const FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encode, window);
+  const FitResult r = FitSearch(StreamKind::Mpeg4, 1000, encode, ui);
   EXPECT_THAT(tried, ElementsAre(15, 23, 19, 21, 22));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
   EXPECT_EQ(r.setting, 22);
-  EXPECT_THAT(window.log, ElementsAre("Converting using quantizer 15 - file size= 2005",
+  EXPECT_THAT(ui.log, ElementsAre("Converting using quantizer 15 - file size= 2005",
                                       "Converting using quantizer 23 - file size= 908",
                                       "Converting using quantizer 19 - file size= 2001",
                                       "Converting using quantizer 21 - file size= 910",
@@ -200,7 +200,7 @@ TEST(FitSearch, AttemptsThatAllFailRunOutEvenWhenEveryOutputFits) {
     size_t attempts;
   } cases[] = {{StreamKind::Mpeg2, 100}, {StreamKind::Mpeg4, 15}};
   for (const Case& c : cases) {
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     int made = 0;
     const FitResult r = FitSearch(
         c.kind, 100000,
@@ -208,22 +208,22 @@ TEST(FitSearch, AttemptsThatAllFailRunOutEvenWhenEveryOutputFits) {
           ++made;
           return {5000, {"The output of mpeg2enc is not a complete MPEG2 stream: it does not begin with a sequence header."}};
         },
-        window);
+        ui);
     EXPECT_EQ(r.outcome, FitResult::Outcome::RanOut);
     EXPECT_EQ(static_cast<size_t>(made), c.attempts);
-    EXPECT_EQ(window.log.size(), 2 * c.attempts) << "each attempt's line and its failure";
+    EXPECT_EQ(ui.log.size(), 2 * c.attempts) << "each attempt's line and its failure";
   }
 }
 
 TEST(FitSearch, AFailureWithoutOutputEndsTheSearchAfterItsLines) {
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   const FitResult r = FitSearch(
       StreamKind::Mpeg2, 1000,
       [](int32_t) -> EncodedAttempt { return {std::nullopt, {"mpeg2enc failed with exit status 1.", "    disk full"}}; },
-      window);
+      ui);
   EXPECT_EQ(r.outcome, FitResult::Outcome::NoOutput);
   EXPECT_EQ(r.attempts_made, 1);
-  EXPECT_THAT(window.log, ElementsAre("mpeg2enc failed with exit status 1.", "    disk full"));
+  EXPECT_THAT(ui.log, ElementsAre("mpeg2enc failed with exit status 1.", "    disk full"));
 }
 
 // An attempt that left a valid output of n bytes.
@@ -290,10 +290,10 @@ TEST(FitSearch, WithoutEqualSizesItTakesTheSameStepsEncodingEachSettingOnce) {
     for (int32_t setting : before.encoded)
       if (std::find(once.begin(), once.end(), setting) == once.end()) once.push_back(setting);
 
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     std::vector<int32_t> tried;
     const FitResult r = FitSearch(
-        c.kind, c.room, [&](int32_t setting) { return tried.push_back(setting), c.encoder(setting); }, window);
+        c.kind, c.room, [&](int32_t setting) { return tried.push_back(setting), c.encoder(setting); }, ui);
     EXPECT_EQ(tried, once);
     EXPECT_EQ(r.attempts_made, static_cast<int>(once.size()));
     EXPECT_EQ(r.outcome, before.finished ? FitResult::Outcome::Finished : FitResult::Outcome::RanOut);
@@ -335,7 +335,7 @@ TEST(FitSearch, EqualFittingSizesEndTheSearchAtTheBestOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     std::vector<int32_t> tried;
     const FitResult r = FitSearch(
         c.kind, c.room,
@@ -348,9 +348,9 @@ TEST(FitSearch, EqualFittingSizesEndTheSearchAtTheBestOutput) {
           }
           return Output(it->second);
         },
-        window);
+        ui);
     EXPECT_EQ(tried, c.tried);
-    EXPECT_EQ(window.log.size(), c.tried.size()) << "one line per attempt";
+    EXPECT_EQ(ui.log.size(), c.tried.size()) << "one line per attempt";
     EXPECT_EQ(r.outcome, c.outcome);
     if (c.outcome == FitResult::Outcome::Finished) {
       EXPECT_EQ(r.setting, c.chosen);
@@ -366,9 +366,9 @@ TEST(FitSearch, EqualTooLongSizesDoNotEndTheSearch) {
   // 2400 kbit/s (16,421 bytes at 7000 and at 3500), and 1750 kbit/s gives
   // 12,802 bytes. The search must go on below 3500 and end on a fitting rate.
   const auto grey = [](int32_t b) -> int64_t { return b >= 2400 ? 16421 : 12802 + (int64_t{b} - 1750) * 5; };
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   FakeEncoder encoder{grey};
-  const FitResult r = FitSearch(StreamKind::Mpeg2, 16014, encoder.Fn(), window);
+  const FitResult r = FitSearch(StreamKind::Mpeg2, 16014, encoder.Fn(), ui);
   ASSERT_GE(encoder.tried.size(), 3u);
   EXPECT_THAT(std::vector<int32_t>(encoder.tried.begin(), encoder.tried.begin() + 3), ElementsAre(7000, 3500, 1750));
   EXPECT_EQ(r.outcome, FitResult::Outcome::Finished);
@@ -383,12 +383,12 @@ TEST(FitSearch, AnEmptyOutputIsLearnedOnce) {
   // encoded, and no setting twice.
   for (int32_t ceiling : {7500, 11776, 13999}) {
     SCOPED_TRACE(ceiling);
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     std::vector<int32_t> tried;
     const FitResult r = FitSearch(
         StreamKind::Mpeg2, 1000000,
         [&](int32_t b) { return tried.push_back(b), Output(b > ceiling ? 0 : b); },
-        window);
+        ui);
     ASSERT_EQ(r.outcome, FitResult::Outcome::Finished);
     EXPECT_EQ(r.setting, ceiling) << "the highest rate that gives a stream";
     EXPECT_EQ(std::set<int32_t>(tried.begin(), tried.end()).size(), tried.size());

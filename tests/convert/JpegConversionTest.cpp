@@ -12,7 +12,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/WorkDir.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -35,7 +35,7 @@ class JpegConversionTest : public ::testing::Test {
   // The stream when the conversion fitted one into the room.
   std::optional<NewStream> Convert(int32_t room) {
     request.room = room;
-    result = ConvertJpeg(request, runner, files, window);
+    result = ConvertJpeg(request, runner, files, ui);
     if (result.outcome != ConversionResult::Outcome::Converted) return std::nullopt;
     return result.stream;
   }
@@ -53,7 +53,7 @@ class JpegConversionTest : public ::testing::Test {
   ConversionRequest request{std::string(MIRVANE_TEST_DATA) + "/photo_640x480.jpg", work.path()};
   ProcessRunner runner{MIRVANE_BUILD_DIR};
   DiskFiles files;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   ConversionResult result;
 };
 
@@ -65,12 +65,12 @@ TEST_F(JpegConversionTest, Mpeg2PalFitsTheRoomAndDecodesAtThePictureSize) {
   EXPECT_EQ(stream->Start, 0);
   EXPECT_LE(stream->Length, 40000);
   EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length);
-  EXPECT_EQ(window.log.front(), "Begin to convert JPEG image using Dichotomy method.");
+  EXPECT_EQ(ui.log.front(), "Begin to convert JPEG image using Dichotomy method.");
   // The first rate is the one whose frame time at 25 fps carries the room;
   // the encoder fills it within 1%.
-  EXPECT_EQ(window.log[1], "Converting using bitrate 8000kbps - file size= " + std::to_string(stream->Length));
+  EXPECT_EQ(ui.log[1], "Converting using bitrate 8000kbps - file size= " + std::to_string(stream->Length));
   EXPECT_GE(stream->Length, 40000 * 99 / 100);
-  EXPECT_EQ(window.log.back(), "Finished!");
+  EXPECT_EQ(ui.log.back(), "Finished!");
   EXPECT_EQ(DecodedSize(stream->Path), "720,576");
   for (const char* gone : {"$jpg_res.bmp", "$jpg_res.jpg", "$tmp.yuv"}) EXPECT_FALSE(FileExists(work.File(gone)));
 }
@@ -82,7 +82,7 @@ TEST_F(JpegConversionTest, Mpeg4NtscSkipsTheEncoderHeader) {
   EXPECT_EQ(stream->Start, 10);
   EXPECT_LE(stream->Length, 30000);
   EXPECT_EQ(test::TempDir::FileSize(stream->Path), stream->Length + 10);
-  EXPECT_THAT(window.log[1], StartsWith("Converting using quantizer 1 - file size= ")) << "the finest first";
+  EXPECT_THAT(ui.log[1], StartsWith("Converting using quantizer 1 - file size= ")) << "the finest first";
   EXPECT_EQ(DecodedSize(stream->Path), "720,480");
   const std::vector<uint8_t> bytes = ReadWholeFile(stream->Path);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 14), (std::vector<uint8_t>{0, 0, 1, 0}));
@@ -92,7 +92,7 @@ TEST_F(JpegConversionTest, AProgressiveJpegIsConverted) {
   request.source = std::string(MIRVANE_TEST_DATA) + "/photo_progressive.jpg";
   Select(StreamKind::Mpeg2, 720, 576, 25.0);
   std::optional<NewStream> stream = Convert(30000);
-  ASSERT_TRUE(stream.has_value()) << window.log.back();
+  ASSERT_TRUE(stream.has_value()) << ui.log.back();
   EXPECT_EQ(DecodedSize(stream->Path), "720,576");
 }
 
@@ -185,14 +185,14 @@ TEST_F(JpegConversionTest, RoomThatNothingFitsFailsAfterTheLastAttempt) {
   // The attempts run out, or end early when the encoder gives a size it gave
   // before (its smallest output, at high quantizers): none will fit then.
   std::vector<std::string> sizes;
-  for (const std::string& line : window.log) {
+  for (const std::string& line : ui.log) {
     if (line.rfind("Converting using quantizer", 0) == 0) sizes.push_back(line.substr(line.find("file size= ")));
   }
   ASSERT_FALSE(sizes.empty());
   EXPECT_TRUE(sizes.size() == 15 || std::count(sizes.begin(), sizes.end(), sizes.back()) == 2)
       << sizes.size() << " attempts, the last " << sizes.back();
   EXPECT_LE(sizes.size(), 15u);
-  EXPECT_EQ(window.log.back(), "Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
+  EXPECT_EQ(ui.log.back(), "Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
   EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoFit);
   EXPECT_TRUE(FileExists(work.File("$jpg_res.m4v"))) << "the last output stays";
 }
@@ -202,8 +202,8 @@ TEST_F(JpegConversionTest, MissingProgramsEndWithoutOutput) {
   ProcessRunner nowhere(empty_tools.path());
   request.room = 40000;
   Select(StreamKind::Mpeg2, 720, 576, 25.0);
-  EXPECT_EQ(ConvertJpeg(request, nowhere, files, window).outcome, ConversionResult::Outcome::NoOutput);
-  EXPECT_THAT(window.log.front(), StartsWith("Cannot start " + empty_tools.path() + "/pvw32con: "));
+  EXPECT_EQ(ConvertJpeg(request, nowhere, files, ui).outcome, ConversionResult::Outcome::NoOutput);
+  EXPECT_THAT(ui.log.front(), StartsWith("Cannot start " + empty_tools.path() + "/pvw32con: "));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "export/TgaPreview.h"
 #include "commands/ViewPicture.h"
 #include "platform/ProcessRunner.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TestSession.h"
 #include "support/RunProgram.h"
 
@@ -72,9 +72,9 @@ class RealDecoderTest : public ::testing::Test {
 TEST_F(RealDecoderTest, DecodesAnUncompressed24BitPictureOfTheStreamsSize) {
   ProcessRunner runner(MIRVANE_BUILD_DIR);
   for (const RealStream& s : kMpeg2Streams) {
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     const std::string stream = std::string(MIRVANE_TEST_DATA) + "/" + s.file;
-    DecodeToTga(runner, window, StreamKind::Mpeg2, stream, files.File(s.file));
+    DecodeToTga(runner, ui, StreamKind::Mpeg2, stream, files.File(s.file));
     const Bytes tga = files.Read(s.file + ".tga");
     ASSERT_GE(tga.size(), 18u) << s.file;
     EXPECT_EQ(tga[2], 2) << "uncompressed true-colour";
@@ -90,7 +90,7 @@ TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
   FirmwareState& state = session.firmware;
   state.FirmwarePath = files.Write("fw.bin", ComposedFirmware());
   state.Identity = StatusOf(state.FirmwarePath)->identity;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   // The records as the analysis would fill them.
   const RealStream* streams[] = {&kMpeg2Streams[0], &kMpeg2Streams[1]};
   PictureRecord& pal = state.Pictures[0];
@@ -107,12 +107,12 @@ TEST_F(RealDecoderTest, TwoViewsGiveTwoPreviewsOfTheirOwn) {
 
   for (int k = 0; k < 2; ++k) {
     session.selected = k;
-    ViewPicture(session, window);
+    ViewPicture(session, ui);
   }
-  ASSERT_EQ(window.previews.size(), 2u);
-  EXPECT_THAT(window.messages, ::testing::IsEmpty());
+  ASSERT_EQ(ui.previews.size(), 2u);
+  EXPECT_THAT(ui.messages, ::testing::IsEmpty());
   for (int k = 0; k < 2; ++k) {
-    const PreviewPicture& p = window.previews[static_cast<size_t>(k)];
+    const PreviewPicture& p = ui.previews[static_cast<size_t>(k)];
     const RealStream& s = *streams[k];
     EXPECT_EQ(p.caption, "BackGround #" + std::to_string(k + 1) + "  " + std::to_string(s.width) + "x" +
                              std::to_string(s.height));
@@ -149,11 +149,11 @@ TEST_F(RealDecoderTest, ViewOfAStreamWithoutPictureEndsWithTheLoadError) {
   record.StreamStart = 0x1000;
   record.StreamEnd = 0x1000 + static_cast<int32_t>(kNoPictureStream.size());
   record.BlockSize = static_cast<int32_t>(kNoPictureStream.size());
-  test::RecordingWindow window;
-  ViewPicture(t.session, window);
-  EXPECT_TRUE(window.previews.empty());
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].text, "Error with loading TGA image!");
+  test::RecordingFrontEnd ui;
+  ViewPicture(t.session, ui);
+  EXPECT_TRUE(ui.previews.empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error with loading TGA image!");
 }
 
 // --- mirvane-cli extract and tga ---

@@ -12,7 +12,7 @@
 #include "firmware/AnalyseFirmware.h"
 #include "support/FirmwareComposer.h"
 #include "platform/DiskFiles.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TempDir.h"
 
 namespace mirvane {
@@ -28,11 +28,11 @@ class LoadFirmwareTest : public ::testing::Test {
   test::TempDir files;
   test::TempDir work;
   FirmwareState state;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
   DiskFiles disk;
 
   FirmwareImage Load(const std::string& path) {
-    return LoadFirmware(state, window.Analysis(), disk, path, work.path());
+    return LoadFirmware(state, ui.Analysis(), disk, path, work.path());
   }
 };
 
@@ -66,20 +66,20 @@ TEST_F(LoadFirmwareTest, ByteOrderIsDecidedByTheFirstTwoBytes) {
 // its file's name, so later read errors still name the chosen file.
 TEST_F(LoadFirmwareTest, NormalisationWorksOnTheImageAlone) {
   const Bytes swapped = {0xA1, 0xFA, 0x11, 0x22};
-  FirmwareImage normalised = NormaliseByteOrder(state, window.Analysis(), disk, FirmwareImage("dump.bin", swapped), work.path());
+  FirmwareImage normalised = NormaliseByteOrder(state, ui.Analysis(), disk, FirmwareImage("dump.bin", swapped), work.path());
   EXPECT_EQ(normalised.file(), "dump.bin");
   EXPECT_THAT(std::vector<uint8_t>(normalised.bytes().begin(), normalised.bytes().end()),
               ElementsAre(0xFA, 0xA1, 0x22, 0x11));
   EXPECT_TRUE(state.ByteSwapped);
   EXPECT_EQ(ReadWholeFile(TmpBin()), Bytes({0xFA, 0xA1, 0x22, 0x11}));
-  EXPECT_THAT(window.log, ElementsAre("Firmware is byte-swapped, preparing for anlysis...", "Preparing done!"));
+  EXPECT_THAT(ui.log, ElementsAre("Firmware is byte-swapped, preparing for anlysis...", "Preparing done!"));
 
-  window.log.clear();
-  FirmwareImage same = NormaliseByteOrder(state, window.Analysis(), disk, FirmwareImage("flash.bin", Bytes{0xFA, 0xA1, 0x11}), work.path());
+  ui.log.clear();
+  FirmwareImage same = NormaliseByteOrder(state, ui.Analysis(), disk, FirmwareImage("flash.bin", Bytes{0xFA, 0xA1, 0x11}), work.path());
   EXPECT_THAT(std::vector<uint8_t>(same.bytes().begin(), same.bytes().end()), ElementsAre(0xFA, 0xA1, 0x11));
   EXPECT_FALSE(state.ByteSwapped);
   EXPECT_EQ(static_cast<uint16_t>(state.FirstWord), 0xA1FA);
-  EXPECT_TRUE(window.log.empty());
+  EXPECT_TRUE(ui.log.empty());
 }
 
 TEST_F(LoadFirmwareTest, TheContentHashIsTakenOnlyWhenAsked) {
@@ -95,7 +95,7 @@ TEST_F(LoadFirmwareTest, TheContentHashIsTakenOnlyWhenAsked) {
       const bool swapped = bytes[0] == 0xA1;  // its image is the normalised copy, never the mapping
       EXPECT_EQ(Load(path).mapped(), !read_into_memory && !swapped);
       EXPECT_EQ(state.Identity.content_hash, ContentHash(bytes));
-      LoadFirmware(state, window.Analysis(), disk, path, work.path(), /*hash_content=*/false);
+      LoadFirmware(state, ui.Analysis(), disk, path, work.path(), /*hash_content=*/false);
       EXPECT_EQ(state.Identity.content_hash, 0u);
       EXPECT_EQ(state.Identity.size, static_cast<int64_t>(bytes.size())) << "the rest of the identity stays";
     }
@@ -106,11 +106,11 @@ TEST_F(LoadFirmwareTest, LogsTheLoadingAndSetsNamesAndPanel) {
   const std::string path = files.Write("dump.v2.bin", {0xA1, 0xFA, 0, 0});
   state.PicturesFound = true;
   Load(path);
-  EXPECT_THAT(window.log, ElementsAre(std::string(50, '='), "Binary file loaded: dump.v2.bin. Analyzing...",
+  EXPECT_THAT(ui.log, ElementsAre(std::string(50, '='), "Binary file loaded: dump.v2.bin. Analyzing...",
                                       "Firmware is byte-swapped, preparing for anlysis...", "Preparing done!"));
   EXPECT_EQ(state.FirmwarePath, path);
   EXPECT_EQ(state.FirmwareName, "dump.v2.bin");
-  EXPECT_EQ(window.panels[Panel::Firmware], "dump.v2.bin");
+  EXPECT_EQ(ui.panels[Panel::Firmware], "dump.v2.bin");
   EXPECT_FALSE(state.PicturesFound);
 }
 
@@ -125,7 +125,7 @@ TEST_F(LoadFirmwareTest, ReadsPastTheEndAreErrorsNamingFileAndOffset) {
       {{0xA1, 0xFA, 0x01}, 3, 3},  // byte-swapped, odd length: the last pair
   };
   for (const Case& c : cases) {
-    window.log.clear();
+    ui.log.clear();
     const std::string path = files.Write("bad.bin", c.bytes);
     try {
       Load(path);
@@ -133,7 +133,7 @@ TEST_F(LoadFirmwareTest, ReadsPastTheEndAreErrorsNamingFileAndOffset) {
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), path);
       EXPECT_EQ(e.offset(), c.offset);
-      EXPECT_EQ(window.log.size(), c.log_lines);
+      EXPECT_EQ(ui.log.size(), c.log_lines);
     }
   }
 }
@@ -141,7 +141,7 @@ TEST_F(LoadFirmwareTest, ReadsPastTheEndAreErrorsNamingFileAndOffset) {
 TEST_F(LoadFirmwareTest, MissingFilesAndDirectoriesAreErrors) {
   EXPECT_THROW(Load(files.File("missing.bin")), IoError);
   EXPECT_THROW(Load(files.path()), IoError);
-  EXPECT_TRUE(window.log.empty());
+  EXPECT_TRUE(ui.log.empty());
 }
 
 TEST_F(LoadFirmwareTest, AnOddSwappedFileDoesNotLeaveAnEarlierCopyBehind) {

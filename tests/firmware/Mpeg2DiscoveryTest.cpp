@@ -4,7 +4,7 @@
 #include "firmware/PictureSearch.h"
 #include "support/FirmwareComposer.h"
 #include "commands/Presentation.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TestSession.h"
 #include "support/SyntheticStreams.h"
 
@@ -30,26 +30,26 @@ class Mpeg2DiscoveryTest : public ::testing::Test {
  protected:
   // The search, then the controls as the command sets them after it.
   void Search(const Bytes& bytes) {
-    SearchPictures(state, window.Analysis(), FirmwareImage("fw.bin", bytes));
-    ShowAnalysisDone(window, session);
+    SearchPictures(state, ui.Analysis(), FirmwareImage("fw.bin", bytes));
+    ShowAnalysisDone(ui, session);
   }
   const PictureRecord& Picture(int k) const { return state.Pictures[static_cast<size_t>(k)]; }
 
   test::TestSession t;
   Session& session = t.session;
   FirmwareState& state = session.firmware;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(Mpeg2DiscoveryTest, ContiguousPictureWithZeroFill) {
   FirmwareComposer fw(0x10000);
   fw.PlaceMpeg2(0x1000, SyntheticMpeg2(720, 576, 0x23, 4000), {.zero_fill = 100, .after = 0x5A});
   Search(fw.bytes());
-  EXPECT_THAT(window.log, ElementsAre("Search of original pictures...", kPicture1,
+  EXPECT_THAT(ui.log, ElementsAre("Search of original pictures...", kPicture1,
                                       "MPEG2 Video 720x576 25.00 fps stream found at 0x00001000 - 0x00001FA0,",
                                       "non-fragmented.", "Picture data size is 0x0FA0 (4000 bytes)",
                                       "Spare space  0x0062 (98 bytes) found.", "Search complete!"));
-  EXPECT_EQ(window.Row(1), "1\tMPEG2 Video  720x 576, 25.00 fps\t0x00001000\t4000 B ( 3.91 kB)\t98 B ( 0.10 kB)");
+  EXPECT_EQ(ui.Row(1), "1\tMPEG2 Video  720x 576, 25.00 fps\t0x00001000\t4000 B ( 3.91 kB)\t98 B ( 0.10 kB)");
   const PictureRecord& r = Picture(0);
   EXPECT_EQ(r.Kind, StreamKind::Mpeg2);
   EXPECT_EQ(r.StreamEnd, 0x1FA0u);
@@ -59,19 +59,19 @@ TEST_F(Mpeg2DiscoveryTest, ContiguousPictureWithZeroFill) {
   EXPECT_EQ(r.RefRecordAddr, 0u);
   EXPECT_EQ(state.PictureCount, 1);
   EXPECT_TRUE(state.PicturesFound);
-  EXPECT_TRUE(window.enabled[Control::PictureGrid]);
-  EXPECT_TRUE(window.enabled[Control::OpenImageButton]);
+  EXPECT_TRUE(ui.enabled[Control::PictureGrid]);
+  EXPECT_TRUE(ui.enabled[Control::OpenImageButton]);
 }
 
 TEST_F(Mpeg2DiscoveryTest, FrameRateIs2997OnlyForTheByte24) {
   for (uint8_t rate : {0x24, 0x34, 0x23, 0x14}) {
     FirmwareComposer fw(0x4000);
     fw.PlaceMpeg2(0x1000, SyntheticMpeg2(720, 480, rate, 100), {.zero_fill = 2, .after = 0x5A});
-    window.log.clear();
+    ui.log.clear();
     Search(fw.bytes());
     const bool ntsc = rate == 0x24;
     EXPECT_EQ(Picture(0).FrameRate, ntsc ? 29.97 : 25.0);
-    EXPECT_EQ(window.log[2], std::string("MPEG2 Video 720x480 ") + (ntsc ? "29.97" : "25.00") +
+    EXPECT_EQ(ui.log[2], std::string("MPEG2 Video 720x480 ") + (ntsc ? "29.97" : "25.00") +
                                  " fps stream found at 0x00001000 - 0x00001064,");
   }
 }
@@ -90,8 +90,8 @@ TEST_F(Mpeg2DiscoveryTest, FragmentedPictureMeasuresGapBlockAndData) {
   // E = 1202 bytes of fill; one block boundary falls into it.
   EXPECT_EQ(r.SpareSize, 1202 - 32 - 2);
   EXPECT_EQ(Bytes(r.GapBytes.begin(), r.GapBytes.begin() + 32), Gap(32));
-  EXPECT_THAT(window.log, ::testing::Contains("fragmented on 0x07E0 blocks with 0x0020 gaps."));
-  EXPECT_THAT(window.log, ::testing::Contains("Spare space  0x0490 (1168 bytes) found."));
+  EXPECT_THAT(ui.log, ::testing::Contains("fragmented on 0x07E0 blocks with 0x0020 gaps."));
+  EXPECT_THAT(ui.log, ::testing::Contains("Spare space  0x0490 (1168 bytes) found."));
 }
 
 TEST_F(Mpeg2DiscoveryTest, GapProbeLimits) {
@@ -143,12 +143,12 @@ TEST_F(Mpeg2DiscoveryTest, SpareRoomCases) {
   for (const Case& c : cases) {
     FirmwareComposer fw(0x4000);
     fw.PlaceMpeg2(0x1000, SyntheticMpeg2(720, 576, 0x23, 200), {.zero_fill = c.zero_fill, .b9_pairs = c.b9_pairs, .after = c.after});
-    window.log.clear();
+    ui.log.clear();
     Search(fw.bytes());
     EXPECT_EQ(Picture(0).SpareSize, c.spare) << c.zero_fill << "/" << c.b9_pairs;
-    EXPECT_EQ(window.log.size(), c.line ? 7u : 6u);
+    EXPECT_EQ(ui.log.size(), c.line ? 7u : 6u);
     if (c.line) {
-      EXPECT_EQ(window.log[5], c.line);
+      EXPECT_EQ(ui.log[5], c.line);
     }
   }
 }
@@ -159,8 +159,8 @@ TEST_F(Mpeg2DiscoveryTest, NegativeSpareWhenTheRoomEndsInsideTheNextBlockHeader)
   fw.PlaceMpeg2(0x2000, SyntheticMpeg2(720, 576, 0x23, 4032), {.gap = Gap(32), .block_size = 2016, .zero_fill = 2, .b9_pairs = 15});
   Search(fw.bytes());
   EXPECT_EQ(Picture(0).SpareSize, -2);
-  EXPECT_THAT(window.log, ::testing::Contains("Spare space  0xFFFE (-2 bytes) found."));
-  EXPECT_THAT(window.Row(1), ::testing::EndsWith("\t-2 B (-0.00 kB)"));
+  EXPECT_THAT(ui.log, ::testing::Contains("Spare space  0xFFFE (-2 bytes) found."));
+  EXPECT_THAT(ui.Row(1), ::testing::EndsWith("\t-2 B (-0.00 kB)"));
 }
 
 TEST_F(Mpeg2DiscoveryTest, FillReachingTheEndOfTheFileGivesNoSpare) {
@@ -169,14 +169,14 @@ TEST_F(Mpeg2DiscoveryTest, FillReachingTheEndOfTheFileGivesNoSpare) {
   fw.bytes().back() = 0xB9;
   Search(fw.bytes());
   EXPECT_EQ(Picture(0).SpareSize, 0);
-  EXPECT_EQ(window.log.size(), 6u);
+  EXPECT_EQ(ui.log.size(), 6u);
 }
 
 TEST_F(Mpeg2DiscoveryTest, LargeDataSizeShowsLow16BitsInHex) {
   FirmwareComposer fw(0x20000);
   fw.PlaceMpeg2(0x1000, SyntheticMpeg2(720, 576, 0x23, 70000), {.zero_fill = 0, .after = 0x5A});
   Search(fw.bytes());
-  EXPECT_EQ(window.log[4], "Picture data size is 0x1170 (70000 bytes)");
+  EXPECT_EQ(ui.log[4], "Picture data size is 0x1170 (70000 bytes)");
 }
 
 TEST_F(Mpeg2DiscoveryTest, AStreamWithoutItsOwnEndCodeRunsToTheNextOne) {
@@ -202,8 +202,8 @@ TEST_F(Mpeg2DiscoveryTest, StreamWithoutEndCodeBeforeTheFileEndIsSkipped) {
   fw.Put(0x3000 - 4, {0x00, 0x00, 0x01, 0xB7});
   Search(fw.bytes());
   EXPECT_EQ(state.PictureCount, 1);
-  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "Found endless videostream, skipping..."), 1);
-  EXPECT_EQ(window.log.back(), "Search complete!");
+  EXPECT_EQ(std::count(ui.log.begin(), ui.log.end(), "Found endless videostream, skipping..."), 1);
+  EXPECT_EQ(ui.log.back(), "Search complete!");
 }
 
 TEST_F(Mpeg2DiscoveryTest, EndCodeSearchReadsInGroups) {
@@ -235,18 +235,18 @@ TEST_F(Mpeg2DiscoveryTest, StreamFollowedOnlyByZerosIsAReadErrorAfterItsLines) {
   fw.PlaceMpeg2(0x1000, SyntheticMpeg2(720, 576, 0x23, 100), {.zero_fill = 0, .after = 0x5A});
   fw.Fill(0x1000 + 100, 0x2000 - 0x1000 - 100, 0x00);
   EXPECT_THROW(Search(fw.bytes()), IoError);
-  EXPECT_EQ(window.log.size(), 5u);
+  EXPECT_EQ(ui.log.size(), 5u);
 }
 
 TEST_F(Mpeg2DiscoveryTest, NoPicturesClosesWithItsReport) {
   FirmwareComposer fw(0x1000, 0x11);
   session.image_opened = true;
   Search(fw.bytes());
-  EXPECT_THAT(window.log, ElementsAre("Search of original pictures...", "Search complete!", "Sorry, no pictures found..."));
-  EXPECT_FALSE(window.enabled[Control::PictureGrid]);
-  EXPECT_FALSE(window.enabled[Control::OpenImageButton]);
-  EXPECT_FALSE(window.enabled[Control::ReplaceButton]);
-  EXPECT_FALSE(window.enabled[Control::UseSpareCheckBox]);
+  EXPECT_THAT(ui.log, ElementsAre("Search of original pictures...", "Search complete!", "Sorry, no pictures found..."));
+  EXPECT_FALSE(ui.enabled[Control::PictureGrid]);
+  EXPECT_FALSE(ui.enabled[Control::OpenImageButton]);
+  EXPECT_FALSE(ui.enabled[Control::ReplaceButton]);
+  EXPECT_FALSE(ui.enabled[Control::UseSpareCheckBox]);
 }
 
 TEST_F(Mpeg2DiscoveryTest, ASeventeenthPictureEndsTheSearch) {
@@ -257,9 +257,9 @@ TEST_F(Mpeg2DiscoveryTest, ASeventeenthPictureEndsTheSearch) {
   Search(fw.bytes());
   EXPECT_EQ(state.PictureCount, 16);
   EXPECT_EQ(Picture(15).StreamStart, 0x10000u);
-  EXPECT_EQ(window.grid_rows, 17);
-  EXPECT_EQ(window.log[window.log.size() - 2], "The picture table is full (16 pictures): the search stops here.");
-  EXPECT_EQ(window.log.back(), "Search complete!");
+  EXPECT_EQ(ui.grid_rows, 17);
+  EXPECT_EQ(ui.log[ui.log.size() - 2], "The picture table is full (16 pictures): the search stops here.");
+  EXPECT_EQ(ui.log.back(), "Search complete!");
 }
 
 TEST_F(Mpeg2DiscoveryTest, GridRowsFollowTheLatestAnalysis) {
@@ -268,10 +268,10 @@ TEST_F(Mpeg2DiscoveryTest, GridRowsFollowTheLatestAnalysis) {
   two.PlaceMpeg2(0x3000, SyntheticMpeg2(720, 480, 0x24, 200), {.zero_fill = 2, .after = 0x5A});
   one.PlaceMpeg2(0x1000, SyntheticMpeg2(352, 288, 0x23, 200), {.zero_fill = 2, .after = 0x5A});
   Search(two.bytes());
-  EXPECT_EQ(window.grid_rows, 3);
-  EXPECT_EQ(window.Row(2), "2\tMPEG2 Video  720x 480, 29.97 fps\t0x00003000\t200 B ( 0.20 kB)\t0 B ( 0.00 kB)");
+  EXPECT_EQ(ui.grid_rows, 3);
+  EXPECT_EQ(ui.Row(2), "2\tMPEG2 Video  720x 480, 29.97 fps\t0x00003000\t200 B ( 0.20 kB)\t0 B ( 0.00 kB)");
   Search(one.bytes());
-  EXPECT_EQ(window.grid_rows, 2);
+  EXPECT_EQ(ui.grid_rows, 2);
   EXPECT_EQ(state.PictureCount, 1);
   EXPECT_EQ(Picture(1).StreamStart, 0x3000u) << "later entries keep their content";
 }

@@ -5,7 +5,7 @@
 
 #include "firmware/PictureSearch.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 
 namespace mirvane {
@@ -26,13 +26,13 @@ std::string fmt_hex(size_t v) {
 class Mpeg4DiscoveryTest : public ::testing::Test {
  protected:
   void Search(const Bytes& bytes) {
-    window.log.clear();
-    SearchPictures(state, window.Analysis(), FirmwareImage("fw.bin", bytes));
+    ui.log.clear();
+    SearchPictures(state, ui.Analysis(), FirmwareImage("fw.bin", bytes));
   }
   const PictureRecord& Picture(int k) const { return state.Pictures[static_cast<size_t>(k)]; }
 
   FirmwareState state;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(Mpeg4DiscoveryTest, NaturalChunkWithPointerRightBehindIt) {
@@ -52,13 +52,13 @@ TEST_F(Mpeg4DiscoveryTest, NaturalChunkWithPointerRightBehindIt) {
   EXPECT_EQ(r.SpareSize, 0);
   EXPECT_FALSE(r.ChunkSwapped);
   EXPECT_FALSE(r.SizeRecordFound);
-  EXPECT_THAT(window.log,
+  EXPECT_THAT(ui.log,
               ElementsAre("Search of original pictures...",
                           "------------------------- Picture #1 --------------------------------",
                           "MPEG4 Video 720x576 25.00 fps stream found at 0x00001000 - 0x" +
                               fmt_hex(chunk.stream_end) + ",",
                           "Picture data size is 0x03EC (1004 bytes)", "Search complete!"));
-  EXPECT_EQ(window.Row(1), "1*\tMPEG4 Video  720x 576, 25.00 fps\t0x00001000\t1004 B ( 0.98 kB)\t0 B ( 0.00 kB)");
+  EXPECT_EQ(ui.Row(1), "1*\tMPEG4 Video  720x 576, 25.00 fps\t0x00001000\t1004 B ( 0.98 kB)\t0 B ( 0.00 kB)");
 }
 
 TEST_F(Mpeg4DiscoveryTest, SwappedChunkIsReadPairwise) {
@@ -139,7 +139,7 @@ TEST_F(Mpeg4DiscoveryTest, SizeRecordsUpToTheFarPointerWithinTheUnoccupiedBound)
   EXPECT_EQ(Picture(0).RefRecordAddr, 0u);
   EXPECT_EQ(Picture(0).AreaEnd, chunk.stream_end);
   EXPECT_FALSE(Picture(0).SizeRecordFound);
-  EXPECT_EQ(window.Row(1).substr(0, 2), "1\t");
+  EXPECT_EQ(ui.Row(1).substr(0, 2), "1\t");
 }
 
 TEST_F(Mpeg4DiscoveryTest, LargeSizeByteIsNotAChunk) {
@@ -158,7 +158,7 @@ TEST_F(Mpeg4DiscoveryTest, NoPlaneStartCodeInTheHeaderBufferEndsTheWholeSearch) 
   fw.PlaceMpeg4Chunk(0x3000, SyntheticMpeg4({}, 100), false);
   Search(fw.bytes());
   EXPECT_EQ(state.PictureCount, 1);
-  EXPECT_EQ(window.log.back(), "Search complete!");
+  EXPECT_EQ(ui.log.back(), "Search complete!");
   EXPECT_EQ(Picture(1).StreamStart, 0x2000u) << "the uncounted entry was begun";
 }
 

@@ -26,11 +26,7 @@ TEST(NumberFormat, FixedPointHasTwoDecimalsRightAligned) {
   for (const Case& c : cases) EXPECT_EQ(KiloBytes(c.bytes), c.text) << c.bytes;
 }
 
-TEST(NumberFormat, GridCellsAndFrameRates) {
-  EXPECT_EQ(SizeCell(70000), "70000 B (68.36 kB)");
-  EXPECT_EQ(SizeCell(98), "98 B ( 0.10 kB)");
-  EXPECT_EQ(FrameRateText(29.97), "29.97");
-  EXPECT_EQ(FrameRateText(25.0), "25.00");
+TEST(NumberFormat, PaddedNumbers) {
   EXPECT_EQ(PadNumber(720, 4), " 720");
   EXPECT_EQ(PadNumber(12345, 4), "12345");
 }

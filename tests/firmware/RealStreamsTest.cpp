@@ -6,7 +6,7 @@
 #include "firmware/AnalyseFirmware.h"
 #include "support/FirmwareComposer.h"
 #include "platform/DiskFiles.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TempDir.h"
 
 namespace mirvane {
@@ -41,9 +41,9 @@ TEST(RealStreams, MixedFirmwareNaturalAndByteSwapped) {
     // A byte-swapped dump of the same flash analyses to the same records.
     test::TempDir files, work;
     FirmwareState state;
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     DiskFiles disk;
-    AnalyseFirmware(state, window.Analysis(), disk, files.Write("fw.bin", swapped ? test::Swapped(fw.bytes()) : fw.bytes()), work.path());
+    AnalyseFirmware(state, ui.Analysis(), disk, files.Write("fw.bin", swapped ? test::Swapped(fw.bytes()) : fw.bytes()), work.path());
     EXPECT_EQ(state.ByteSwapped, swapped);
     ASSERT_EQ(state.PictureCount, 4);
     const PictureRecord* p = state.Pictures.data();
@@ -62,10 +62,10 @@ TEST(RealStreams, MixedFirmwareNaturalAndByteSwapped) {
     EXPECT_EQ(p[2].RefRecordAddr, c.stream_end + 0x20);
     EXPECT_EQ(p[3].StreamStart, d.stream_start);
     EXPECT_EQ(p[3].Width, 176);
-    EXPECT_EQ(window.Row(1).substr(0, 3), "1*\t");
-    EXPECT_EQ(window.Row(3), "3*\tMPEG4 Video  720x 480, 29.97 fps\t0x00040000\t" + std::to_string(p[2].DataSize) + " B (" +
-                                 window.Row(3).substr(window.Row(3).find('(') + 1, 5) + " kB)\t0 B ( 0.00 kB)");
-    EXPECT_THAT(window.log, ::testing::Contains("Unoccupied space found at 0x000C0000, 255.88kB"));
+    EXPECT_EQ(ui.Row(1).substr(0, 3), "1*\t");
+    EXPECT_EQ(ui.Row(3), "3*\tMPEG4 Video  720x 480, 29.97 fps\t0x00040000\t" + std::to_string(p[2].DataSize) + " B (" +
+                                 ui.Row(3).substr(ui.Row(3).find('(') + 1, 5) + " kB)\t0 B ( 0.00 kB)");
+    EXPECT_THAT(ui.log, ::testing::Contains("Unoccupied space found at 0x000C0000, 255.88kB"));
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "firmware/PictureSearch.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 
 namespace mirvane {
@@ -105,13 +105,13 @@ TEST(ReferenceLocatorSearch, SecondCallUsesThePreviousPicturesPage) {
   fw.ReferenceRecord(0x30100, 2, test::FlashPointer(table, page, 0x4000));
   FirmwareState state;
   state.FlashSegmentBase = 0x4000;
-  test::RecordingWindow window;
-  SearchPictures(state, window.Analysis(), FirmwareImage("fw.bin", fw.bytes()));
+  test::RecordingFrontEnd ui;
+  SearchPictures(state, ui.Analysis(), FirmwareImage("fw.bin", fw.bytes()));
   ASSERT_EQ(state.PictureCount, 2);
   EXPECT_EQ(state.Pictures[0].RefRecordAddr, 0u);
   EXPECT_EQ(state.Pictures[1].RefRecordAddr, 0x30100u);
-  EXPECT_EQ(window.Row(1).substr(0, 2), "1\t");
-  EXPECT_EQ(window.Row(2).substr(0, 3), "2*\t");
+  EXPECT_EQ(ui.Row(1).substr(0, 2), "1\t");
+  EXPECT_EQ(ui.Row(2).substr(0, 3), "2*\t");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "firmware/ReferenceLocator.h"
 #include "platform/DiskFiles.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
 #include "support/TempDir.h"
 
@@ -116,9 +116,9 @@ class SharedReferenceSearchTest : public ::testing::Test {
   // its own.
   void Check(const Bytes& file_bytes, const std::vector<uint32_t>& expected) {
     FirmwareState state;
-    test::RecordingWindow window;
+    test::RecordingFrontEnd ui;
     const FirmwareImage image =
-        AnalyseFirmware(state, window.Analysis(), disk, dir.Write("fw.bin", file_bytes), work.path());
+        AnalyseFirmware(state, ui.Analysis(), disk, dir.Write("fw.bin", file_bytes), work.path());
     ASSERT_EQ(state.PictureCount, static_cast<int>(expected.size()));
     for (int row = 0; row < state.PictureCount; ++row) {
       SCOPED_TRACE(row + 1);
@@ -128,7 +128,7 @@ class SharedReferenceSearchTest : public ::testing::Test {
         EXPECT_EQ(r.RefRecordAddr, OneByOne(state, image, row));
       }
       // The grid row reports the record found.
-      EXPECT_EQ(window.Row(row + 1).find('*') != std::string::npos, r.RefRecordAddr != 0);
+      EXPECT_EQ(ui.Row(row + 1).find('*') != std::string::npos, r.RefRecordAddr != 0);
     }
   }
 

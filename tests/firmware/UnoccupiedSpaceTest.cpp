@@ -6,7 +6,7 @@
 #include <random>
 
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace mirvane {
 namespace {
@@ -20,11 +20,11 @@ class UnoccupiedSpaceTest : public ::testing::Test {
  protected:
   void Scan(const test::Bytes& bytes) {
     state.FirstWord = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-    FindUnoccupiedSpace(state, window, FirmwareImage("fw.bin", bytes));
+    FindUnoccupiedSpace(state, ui, FirmwareImage("fw.bin", bytes));
   }
 
   FirmwareState state;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(UnoccupiedSpaceTest, FinalRunReachingTheBoundIsReported) {
@@ -34,7 +34,7 @@ TEST_F(UnoccupiedSpaceTest, FinalRunReachingTheBoundIsReported) {
   // The run is measured up to file size - 128.
   EXPECT_EQ(state.FreeSpaceAddr, 0x100000u);
   EXPECT_EQ(state.FreeSpaceSize, 0x100000 - 128);
-  EXPECT_THAT(window.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x00100000, 1023.88kB"));
+  EXPECT_THAT(ui.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x00100000, 1023.88kB"));
 }
 
 TEST_F(UnoccupiedSpaceTest, UsedBytesBeforeTheBoundLeaveNoArea) {
@@ -44,7 +44,7 @@ TEST_F(UnoccupiedSpaceTest, UsedBytesBeforeTheBoundLeaveNoArea) {
   Scan(fw.bytes());
   EXPECT_EQ(state.FreeSpaceAddr, 0u);
   EXPECT_EQ(state.FreeSpaceSize, 0);
-  EXPECT_THAT(window.log, ElementsAre(kSearchLine));
+  EXPECT_THAT(ui.log, ElementsAre(kSearchLine));
 }
 
 TEST_F(UnoccupiedSpaceTest, AFinalRunMustBeLongerThan256Bytes) {
@@ -58,12 +58,12 @@ TEST_F(UnoccupiedSpaceTest, AFinalRunMustBeLongerThan256Bytes) {
     FirmwareComposer fw(c.file_size);
     const size_t start = c.file_size - 128 - c.run;
     fw.FlashSignature().Erased(start, c.run + 128);
-    window.log.clear();
+    ui.log.clear();
     Scan(fw.bytes());
     EXPECT_EQ(state.FreeSpaceSize, c.reported ? static_cast<int32_t>(c.run) : 0) << c.run;
     EXPECT_EQ(state.FreeSpaceAddr, c.reported ? start : 0u);
   }
-  EXPECT_THAT(window.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x0000FE80,  0.25kB"));
+  EXPECT_THAT(ui.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x0000FE80,  0.25kB"));
 }
 
 TEST_F(UnoccupiedSpaceTest, RunEndingMidParagraphResumesTwoParagraphsOn) {
@@ -74,7 +74,7 @@ TEST_F(UnoccupiedSpaceTest, RunEndingMidParagraphResumesTwoParagraphsOn) {
   Scan(fw.bytes());
   EXPECT_EQ(state.FreeSpaceAddr, 0x1120u);
   EXPECT_EQ(state.FreeSpaceSize, 0x1F80 - 0x1120);
-  EXPECT_THAT(window.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x00001120,  3.59kB"));
+  EXPECT_THAT(ui.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x00001120,  3.59kB"));
 }
 
 TEST_F(UnoccupiedSpaceTest, LongestRunWinsButOnlyWhenTheScanEndsInARun) {
@@ -119,7 +119,7 @@ TEST_F(UnoccupiedSpaceTest, MarkerWithoutStartupCodeWithdrawsTheAreaButKeepsItsL
   EXPECT_EQ(state.FlashSegmentBase, 0x4000);
   EXPECT_EQ(state.FreeSpaceAddr, 0u);
   EXPECT_EQ(state.FreeSpaceSize, 0);
-  EXPECT_THAT(window.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x00002000,  7.88kB"));
+  EXPECT_THAT(ui.log, ElementsAre(kSearchLine, "Unoccupied space found at 0x00002000,  7.88kB"));
 }
 
 TEST_F(UnoccupiedSpaceTest, OnlyFirmwareStartingFaA1IsScanned) {
@@ -127,12 +127,12 @@ TEST_F(UnoccupiedSpaceTest, OnlyFirmwareStartingFaA1IsScanned) {
     FirmwareComposer fw(0x4000);
     fw.Put(0, {0x00, second}).StartupCode(300, 1, 2).RegionMarker(0x800).Erased(0x2000, 0x2000);
     state.RegionPage = 3;
-    window.log.clear();
+    ui.log.clear();
     Scan(fw.bytes());
     EXPECT_EQ(state.FreeSpaceAddr, 0u);
     EXPECT_EQ(state.RegionPage, 3) << "no marker is looked for";
     EXPECT_EQ(state.FlashSegmentBase, 0);
-    EXPECT_THAT(window.log, ElementsAre(kSearchLine));
+    EXPECT_THAT(ui.log, ElementsAre(kSearchLine));
   }
 }
 

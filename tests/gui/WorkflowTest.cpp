@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
@@ -400,6 +402,40 @@ class WorkflowTest : public QObject {
     t.window->OpenFirmware();
     QCOMPARE(t.prompter->dialogs.size(), size_t{3});
     QCOMPARE(t.window->controls().firmware_panel->text(), QStringLiteral("fw.bin"));
+  }
+
+  // An analysis lets the window's events run: a recent firmware picked, or
+  // the commands of drops taken before it started, coming in meanwhile are
+  // refused and leave no trace: no dialog, no analysis of their file, no
+  // recent entry, no dialog folder kept, no replacement chosen.
+  void noSecondCommandWhileAnAnalysisRuns() {
+    TestWindow t;
+    t.Analyse(TwoPictureFirmware(files, "fw.bin"));
+    const QString second = TwoPictureFirmware(files, "second.bin");
+    const QString hostile =
+        QString::fromStdString(files.Write("hostile.bin", mirvane::test::RepeatedSequenceHeaders(8u << 20)));
+    const QStringList recent = RecentPaths(t);
+    const size_t dialogs = t.prompter->dialogs.size();
+    bool tried = false;
+    QTimer::singleShot(0, t.window.get(), [&] {
+      tried = t.window->busy();
+      t.window->controls().recent_menu->actions().front()->trigger();
+      t.window->OpenFirmwareFile(second);
+      t.window->ChooseReplacementFile(TestData("photo_640x480.jpg"));
+      t.window->CancelCommand();
+    });
+    t.StartAnalysis(hostile);
+
+    QVERIFY2(tried, "the attempts came while the analysis ran");
+    QCOMPARE(t.Log().back(), QStringLiteral("Cancelled."));
+    QCOMPARE(t.prompter->dialogs.size(), dialogs + 1);  // the hostile file's own
+    QVERIFY(t.prompter->messages.empty());
+    QCOMPARE(RecentPaths(t), recent);
+    QVERIFY(t.session.firmware.FirmwarePath.find("second.bin") == std::string::npos);
+    QVERIFY(!t.session.image_opened);
+    QVERIFY(!t.Log().contains(QStringLiteral("JPEG Image opened.")));
+    QVERIFY(QSettings(t.settings_file, QSettings::IniFormat).value(QStringLiteral("Folders/OpenImage")).isNull());
+    QVERIFY(!t.window->busy());
   }
 
   // A dropped file goes by its name, as the dialogs' filters list it: a

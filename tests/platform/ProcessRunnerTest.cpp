@@ -18,7 +18,7 @@
 
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/ProcessEnded.h"
 #include "support/TempDir.h"
 
@@ -45,12 +45,12 @@ class ProcessRunnerTest : public ::testing::Test {
   }
 
   std::vector<StageResult> Run(const std::vector<Stage>& pipeline, const Redirection& redirection = {}) {
-    return ProcessRunner(tools.path()).Run(pipeline, redirection, window);
+    return ProcessRunner(tools.path()).Run(pipeline, redirection, ui);
   }
 
   test::TempDir tools;  // the AppDir
   test::TempDir files;
-  test::RecordingWindow window;
+  test::RecordingFrontEnd ui;
 };
 
 TEST_F(ProcessRunnerTest, SingleProgramExitStatusAndHiddenEnds) {
@@ -70,7 +70,7 @@ TEST_F(ProcessRunnerTest, SingleProgramExitStatusAndHiddenEnds) {
     EXPECT_TRUE(results[0].started) << c.stage.program;
     EXPECT_EQ(results[0].exit_status, c.status) << c.stage.program;
   }
-  EXPECT_THAT(window.log, IsEmpty()) << "the programs' own output goes nowhere near the log";
+  EXPECT_THAT(ui.log, IsEmpty()) << "the programs' own output goes nowhere near the log";
 }
 
 TEST_F(ProcessRunnerTest, ArgumentsArriveUnchanged) {
@@ -96,7 +96,7 @@ TEST_F(ProcessRunnerTest, ThreeStagePipelineWithRedirections) {
   ASSERT_EQ(results.size(), 3u);
   for (const StageResult& r : results) EXPECT_TRUE(r.started);
   EXPECT_EQ(results[2].exit_status, 0);
-  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_THAT(ui.log, IsEmpty());
 }
 
 TEST_F(ProcessRunnerTest, ProgramThatCannotStartLogsOneLineAndThePipelineEnds) {
@@ -106,9 +106,9 @@ TEST_F(ProcessRunnerTest, ProgramThatCannotStartLogsOneLineAndThePipelineEnds) {
   for (size_t position = 0; position < 3; ++position) {
     std::vector<Stage> pipeline = {{"cat", {}}, {"tr", {"a", "b"}}, {"cat", {}}};
     pipeline[position] = {"missing", {"-x"}};
-    window.log.clear();
+    ui.log.clear();
     auto results = Run(pipeline, {in, files.File("out.txt")});
-    EXPECT_THAT(window.log, ElementsAre("Cannot start " + missing + ": No such file or directory",
+    EXPECT_THAT(ui.log, ElementsAre("Cannot start " + missing + ": No such file or directory",
                                         "External programs are looked for in " + tools.path() +
                                             " (--tools DIR names another directory)"))
         << "position " << position;
@@ -130,12 +130,12 @@ TEST_F(ProcessRunnerTest, ReasonOfAFailedStartIsTheSystemsText) {
   Run({{"plain", {}}});
   Run({{"directory", {}}});
   if (::geteuid() != 0) {
-    EXPECT_THAT(window.log, ElementsAre("Cannot start " + tools.File("plain") + ": Permission denied",
+    EXPECT_THAT(ui.log, ElementsAre("Cannot start " + tools.File("plain") + ": Permission denied",
                                         SearchedDirectoryLine(tools.path()),
                                         "Cannot start " + tools.File("directory") + ": Permission denied",
                                         SearchedDirectoryLine(tools.path())));
   } else {
-    EXPECT_EQ(window.log.size(), 4u);
+    EXPECT_EQ(ui.log.size(), 4u);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ProcessRunnerTest, RedirectionThatCannotBeOpenedStartsNothing) {
   EXPECT_THROW(Run({{"touch", {marker}}}, {.stdin_file = files.File("missing.txt")}), IoError);
   EXPECT_THROW(Run({{"touch", {marker}}}, {.stdout_file = files.File("no/such/dir/out")}), IoError);
   EXPECT_FALSE(std::filesystem::exists(marker));
-  EXPECT_THAT(window.log, IsEmpty());
+  EXPECT_THAT(ui.log, IsEmpty());
 }
 
 // Writes a script into the tools directory.
@@ -182,7 +182,7 @@ TEST_F(ProcessRunnerTest, EachStageKeepsTheEndOfItsStandardError) {
   results = Run({{"killed", {}}});
   EXPECT_EQ(results[0].exit_status, 128 + 9);
   EXPECT_THAT(results[0].error_lines, ElementsAre("about to go"));
-  EXPECT_THAT(window.log, IsEmpty()) << "standard error reaches the log only through the caller";
+  EXPECT_THAT(ui.log, IsEmpty()) << "standard error reaches the log only through the caller";
 }
 
 
@@ -207,14 +207,14 @@ TEST_F(ProcessRunnerTest, ProgramsPastTheTimeLimitAreEndedWithWhatTheyStarted) {
   for (const bool stubborn : {false, true}) {
     const std::string name = stubborn ? "stubborn" : "hanging";
     Hanging(tools, files, name, stubborn);
-    window.log.clear();
-    const auto results = ProcessRunner(tools.path(), 1).Run({{"printf", {"x"}}, {name, {}}}, {}, window);
+    ui.log.clear();
+    const auto results = ProcessRunner(tools.path(), 1).Run({{"printf", {"x"}}, {name, {}}}, {}, ui);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0].Succeeded()) << "a stage that ended in time keeps its result";
     EXPECT_FALSE(results[0].timed_out);
     EXPECT_TRUE(results[1].timed_out) << name;
     EXPECT_FALSE(results[1].Succeeded()) << name;
-    EXPECT_THAT(window.log, ElementsAre(name + " did not finish within 1 s: it was ended"));
+    EXPECT_THAT(ui.log, ElementsAre(name + " did not finish within 1 s: it was ended"));
     const pid_t child = ReadPid(files, name + ".pid");
     ASSERT_GT(child, 0);
     EXPECT_TRUE(ProcessEnded(child)) << "the program's own child is ended with it (" << name << ")";
@@ -223,12 +223,12 @@ TEST_F(ProcessRunnerTest, ProgramsPastTheTimeLimitAreEndedWithWhatTheyStarted) {
 
 TEST_F(ProcessRunnerTest, CancelEndsTheProgramsAndThrows) {
   Hanging(tools, files, "stubborn", true);
-  window.cancel_when = [&] {
+  ui.cancel_when = [&] {
     std::error_code error;
     return std::filesystem::file_size(files.File("stubborn.pid"), error) > 0 && !error;
   };
   // No time limit: only the cancel can end it.
-  EXPECT_THROW(ProcessRunner(tools.path(), 0).Run({{"stubborn", {}}, {"cat", {}}}, {}, window), Cancelled);
+  EXPECT_THROW(ProcessRunner(tools.path(), 0).Run({{"stubborn", {}}, {"cat", {}}}, {}, ui), Cancelled);
   const pid_t child = ReadPid(files, "stubborn.pid");
   ASSERT_GT(child, 0);
   EXPECT_TRUE(ProcessEnded(child));

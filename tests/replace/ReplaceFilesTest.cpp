@@ -127,8 +127,8 @@ TEST_F(ReplaceFilesTest, APictureTheNewAnalysisDoesNotFindAsWrittenIsAnError) {
       EXPECT_THAT(e.what(), HasSubstr(c.reason));
       EXPECT_EQ(e.offset(), std::optional<int64_t>(f.pal.stream_start));
     }
-    EXPECT_THAT(window.log, Contains(kAllDone)) << "the replacement itself was committed";
-    EXPECT_TRUE(window.messages.empty()) << "no completion box";
+    EXPECT_THAT(ui.log, Contains(kAllDone)) << "the replacement itself was committed";
+    EXPECT_TRUE(ui.messages.empty()) << "no completion box";
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(ReplaceFilesTest, ByteSwappedFirmwareIsWrittenBackInItsOwnOrder) {
     EXPECT_EQ(FirmwareBytes()[0], 0xA1) << name;
     EXPECT_EQ(ReadWholeFile(WorkingCopy())[0], 0xFA) << name;
     if (img) {
-      EXPECT_THAT(window.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, "
+      EXPECT_THAT(ui.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, "
                                           "25.00 fps.",
                                           kReplacing, kCompleted,
                                           "Calculating new CRC for the image file...", "Done! New CRC byte is written.",
@@ -172,7 +172,7 @@ TEST_F(ReplaceFilesTest, LongerStreamAtTheEndNeverGrowsEitherFile) {
   Load("fw.bin", Swapped(fw.bytes()));
   Choose("new.m2v", ntsc);
   EXPECT_EQ(Replace(false, true), ReplaceOutcome::NoResult);
-  EXPECT_THAT(window.log, Not(Contains(kReplacing)));
+  EXPECT_THAT(ui.log, Not(Contains(kReplacing)));
   EXPECT_EQ(ReadWholeFile(WorkingCopy()), fw.bytes());
   EXPECT_EQ(FirmwareBytes(), Swapped(fw.bytes()));
 }
@@ -183,7 +183,7 @@ TEST_F(ReplaceFilesTest, PermissionBitsAndLinksAreKept) {
   ::chmod(real.c_str(), 0640);
   std::filesystem::create_symlink("real.bin", files.File("link.bin"));
   firmware = files.File("link.bin");
-  AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir);
+  AnalyseFirmware(state, ui.Analysis(), t.files, firmware, session.work_dir);
   Choose("new.m2v", ReadTestData("small_176x144.m2v"));
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
 
@@ -225,7 +225,7 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
         break;
       } catch (const IoError&) {
       }
-      if (std::find(window.log.begin(), window.log.end(), kAllDone) != window.log.end()) {
+      if (std::find(ui.log.begin(), ui.log.end(), kAllDone) != ui.log.end()) {
         // The step that failed belongs to the analysis after the commit: the
         // firmware is replaced, and the window shows no analysis rather than
         // a stale one.
@@ -237,10 +237,10 @@ TEST_F(ReplaceFilesTest, EveryFailingStepLeavesEveryFileAsItWas) {
       EXPECT_EQ(Snapshot(files.path()), files_before);
       EXPECT_EQ(Snapshot(t.work.path()), work_before);
       EXPECT_EQ(state.FreeSpaceAddr, free_before);
-      EXPECT_THAT(window.log, Not(Contains(kCompleted)));
-      EXPECT_TRUE(window.messages.empty());
+      EXPECT_THAT(ui.log, Not(Contains(kCompleted)));
+      EXPECT_TRUE(ui.messages.empty());
       if (fail_at == 0) {
-        EXPECT_TRUE(window.questions.empty()) << "an unwritable firmware fails before any question";
+        EXPECT_TRUE(ui.questions.empty()) << "an unwritable firmware fails before any question";
       }
     }
   }
@@ -323,7 +323,7 @@ TEST_F(ReplaceFilesTest, MissingFirmwareFailsBeforeAnyQuestion) {
   Choose("new.m2v", ReadTestData("small_176x144.m2v"));
   std::filesystem::remove(firmware);
   EXPECT_THROW(Replace(true, true), IoError);
-  EXPECT_TRUE(window.questions.empty());
+  EXPECT_TRUE(ui.questions.empty());
   EXPECT_FALSE(std::filesystem::exists(firmware));
 }
 

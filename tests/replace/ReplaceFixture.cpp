@@ -84,25 +84,24 @@ void ReplaceTest::Load(const std::string& name, const Bytes& bytes, int row) {
   firmware = files.Write(name, bytes);
   std::filesystem::remove(firmware + ".orig");
   state = FirmwareState{};
-  session.analysed.HoldBytes(AnalyseFirmware(state, window.Analysis(), t.files, firmware, session.work_dir).TakeBytes());
+  session.analysed.HoldBytes(AnalyseFirmware(state, ui.Analysis(), t.files, firmware, session.work_dir).TakeBytes());
   ASSERT_GE(state.PictureCount, row);
   session.selected = row - 1;
 }
 
 void ReplaceTest::Choose(const std::string& name, const Bytes& bytes) {
-  window.dialog_answers[Dialog::OpenImage].push_back(files.Write(name, bytes));
-  ChooseReplacement(session, window);
+  ChooseReplacement(session, ui, files.Write(name, bytes));
 }
 
 ReplaceOutcome ReplaceTest::Replace(bool move, bool force) { return Replace(move, force, t.files); }
 
 ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
-  window.answers[Question::MoveIntoFreeSpace] = move;
-  window.answers[Question::ReplaceWithLongerStream] = force;
-  window.answers[Question::ReplaceWithOtherFormat] = other_format;
-  window.log.clear();
-  window.questions.clear();
-  window.messages.clear();
+  ui.answers[Question::MoveIntoFreeSpace] = move;
+  ui.answers[Question::ReplaceWithLongerStream] = force;
+  ui.answers[Question::ReplaceWithOtherFormat] = other_format;
+  ui.log.clear();
+  ui.questions.clear();
+  ui.messages.clear();
   // The same session, working through the given files.
   Session with_files(through, t.runner, session.work_dir);
   with_files.firmware = state;
@@ -124,14 +123,14 @@ ReplaceOutcome ReplaceTest::Replace(bool move, bool force, Files& through) {
   ReplaceOutcome outcome;
   {
     KeepState keep{*this, with_files};
-    outcome = ReplacePicture(with_files, window);
+    outcome = ReplacePicture(with_files, ui);
   }
   // The analysis that follows a replacement goes to analysed_again.
   analysed_again.clear();
-  const auto done = std::find(window.log.begin(), window.log.end(), std::string(kAllDone));
-  if (done != window.log.end()) {
-    analysed_again.assign(done + 1, window.log.end());
-    window.log.erase(done + 1, window.log.end());
+  const auto done = std::find(ui.log.begin(), ui.log.end(), std::string(kAllDone));
+  if (done != ui.log.end()) {
+    analysed_again.assign(done + 1, ui.log.end());
+    ui.log.erase(done + 1, ui.log.end());
   }
   if (outcome == ReplaceOutcome::Replaced) ExpectStateOfTheFile();
   return outcome;
@@ -153,7 +152,7 @@ void ReplaceTest::ExpectStateOfTheFile() {
   ASSERT_GE(analysed_again.size(), 2u);
   EXPECT_EQ(analysed_again[0], std::string(50, '=')) << "the firmware is analysed again, as Open Firmware does";
   if (analysed_again[analysed_again.size() - 2].find("could not be checked") != std::string::npos) return;
-  EXPECT_EQ(window.selected_row, session.selected + 1) << "the grid selects the replaced picture";
+  EXPECT_EQ(ui.selected_row, session.selected + 1) << "the grid selects the replaced picture";
   EXPECT_EQ(analysed_again[analysed_again.size() - 2].rfind("Analysed again: the new picture is picture " +
                                                                 std::to_string(session.selected + 1) + ", at 0x",
                                                             0),

@@ -11,7 +11,7 @@
 #include "firmware/FirmwareState.h"
 #include "commands/ReplacePicture.h"
 #include "support/FirmwareComposer.h"
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"
 
@@ -97,7 +97,7 @@ class ReplaceTest : public ::testing::Test {
   TestSession t;
   Session& session = t.session;
   FirmwareState& state = session.firmware;
-  RecordingWindow window;
+  RecordingFrontEnd ui;
   std::vector<std::string> analysed_again;  // the log after kAllDone
   std::string firmware;
   // The layout tests write streams of any size into any picture.

@@ -35,7 +35,7 @@ class ReplaceFromAnalysedBytesTest : public ReplaceTest {
     for (const auto& [row, move] : steps) {
       session.selected = row - 1;
       out.outcomes.push_back(Replace(move, false));
-      out.logs.push_back(window.log);
+      out.logs.push_back(ui.log);
       if (from_analysed && !state.ByteSwapped) {
         EXPECT_EQ(session.analysed.HeldBytes(), FirmwareBytes()) << "the bytes kept are the file as committed";
       }
@@ -106,10 +106,10 @@ TEST_F(ReplaceFromAnalysedBytesTest, AJpegForAPictureWithoutRoomEndsAtOnceWithIt
   state.Pictures[0].SpareSize = 0;
   const std::string error = "There is no room for a new picture here: its room is 0 bytes. Nothing was converted.";
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::NoResult);
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].text, error);
-  EXPECT_EQ(window.messages[0].caption, "ERROR!");
-  EXPECT_THAT(window.log, ::testing::ElementsAre("ERROR! " + error));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, error);
+  EXPECT_EQ(ui.messages[0].caption, "ERROR!");
+  EXPECT_THAT(ui.log, ::testing::ElementsAre("ERROR! " + error));
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
 }
 

@@ -118,7 +118,7 @@ TEST_F(ReplaceGuardTest, AFileChangedSinceTheAnalysisIsNotWritten) {
       }
       EXPECT_EQ(FirmwareBytes(), c.content);
       EXPECT_FALSE(std::filesystem::exists(Backup()));
-      EXPECT_THAT(window.log, Not(Contains(kCompleted)));
+      EXPECT_THAT(ui.log, Not(Contains(kCompleted)));
       EXPECT_EQ(state.FreeSpaceAddr, free_before);
     }
   }
@@ -149,7 +149,7 @@ TEST_F(ReplaceGuardTest, AnotherHolderOfTheLockKeepsItOutBeforeAnyQuestion) {
     } catch (const IoError& e) {
       EXPECT_THAT(e.reason(), HasSubstr("another program is changing this file"));
     }
-    EXPECT_TRUE(window.questions.empty());
+    EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   }
   EXPECT_EQ(Replace(false, false, impatient), ReplaceOutcome::Replaced) << "once it is free";
@@ -217,13 +217,13 @@ TEST_F(ReplaceGuardTest, InPlaceTheStreamStaysInsideTheAreaUnlessTheUserAccepts)
     const ReplaceOutcome outcome = Replace(false, c.force);
     EXPECT_EQ(outcome, c.written ? ReplaceOutcome::Replaced : ReplaceOutcome::NoResult);
     if (c.detail) {
-      ASSERT_EQ(window.questions.size(), 1u);
-      EXPECT_EQ(window.questions[0].caption, "Confirmation");
-      EXPECT_EQ(window.questions[0].text, std::string(kQuestion) + "\r\r" + c.detail);
-      EXPECT_FALSE(window.questions[0].default_yes);
-      EXPECT_EQ(window.log.front(), kLonger);
+      ASSERT_EQ(ui.questions.size(), 1u);
+      EXPECT_EQ(ui.questions[0].caption, "Confirmation");
+      EXPECT_EQ(ui.questions[0].text, std::string(kQuestion) + "\r\r" + c.detail);
+      EXPECT_FALSE(ui.questions[0].default_yes);
+      EXPECT_EQ(ui.log.front(), kLonger);
     } else {
-      EXPECT_TRUE(window.questions.empty());
+      EXPECT_TRUE(ui.questions.empty());
     }
     Bytes expected = g.fw.bytes();
     if (c.written) ExpectMpeg2Write(expected, g.pal.stream_start, false, Gap32(), 2016, stream, g.pal.area_end);
@@ -241,8 +241,8 @@ TEST_F(ReplaceGuardTest, MovedTheQuestionTellsWhatLiesBehindTheUnoccupiedArea) {
   const int32_t room = MovedRoom(state.Pictures[0], state.FreeSpaceSize);
   Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, static_cast<size_t>(room) + 5000));
   EXPECT_EQ(Replace(true, false), ReplaceOutcome::NoResult);
-  ASSERT_EQ(window.questions.size(), 2u);
-  EXPECT_THAT(window.questions[1].text,
+  ASSERT_EQ(ui.questions.size(), 2u);
+  EXPECT_THAT(ui.questions[1].text,
               ::testing::EndsWith("\r\rThe stream is 5000 bytes longer than the room of " + std::to_string(room) +
                                   " bytes: it would run 4392 bytes past the unoccupied area, over data the analysis "
                                   "does not know."));
@@ -266,11 +266,11 @@ TEST_F(ReplaceGuardTest, AStreamThatWouldPassTheEndOfTheFileIsRefusedEvenForced)
     const std::string error =
         "The new stream does not fit into the firmware file: it would end 20091 bytes past the end of the file. "
         "Nothing was written.";
-    EXPECT_THAT(window.log, ElementsAre(kLonger, "ERROR! " + error));
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0].caption, "ERROR!");
-    EXPECT_EQ(window.messages[0].text, error);
-    EXPECT_TRUE(window.questions.empty());
+    EXPECT_THAT(ui.log, ElementsAre(kLonger, "ERROR! " + error));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "ERROR!");
+    EXPECT_EQ(ui.messages[0].text, error);
+    EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(FirmwareBytes(), original);
     EXPECT_FALSE(std::filesystem::exists(Backup()));
   }
@@ -294,16 +294,16 @@ TEST_F(ReplaceGuardTest, BackingOutOfTheMoveQuestionWritesNothing) {
   const Mpeg2Firmware f = ComposeMpeg2Firmware();
   Load("fw.bin", f.fw.bytes());
   Choose("new.m2v", SyntheticMpeg2Picture(720, 576, 0x23, 3000));
-  window.cancel = {Question::MoveIntoFreeSpace};
+  ui.cancel = {Question::MoveIntoFreeSpace};
   EXPECT_THROW(Replace(false, false), Cancelled);
-  ASSERT_EQ(window.questions.size(), 1u);
-  EXPECT_EQ(window.questions[0].caption, "Move picture?");
-  EXPECT_THAT(window.log, Not(Contains(kReplacing)));
+  ASSERT_EQ(ui.questions.size(), 1u);
+  EXPECT_EQ(ui.questions[0].caption, "Move picture?");
+  EXPECT_THAT(ui.log, Not(Contains(kReplacing)));
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   EXPECT_FALSE(std::filesystem::exists(Backup()));
 
   // Yes and No keep their meaning.
-  window.cancel.clear();
+  ui.cancel.clear();
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   EXPECT_EQ(Reanalyse().Pictures[0].StreamStart, f.pal.stream_start);
 }
@@ -319,15 +319,15 @@ TEST_F(ReplaceGuardTest, TheOriginalIsKeptOnceBesideTheFile) {
     Choose("new.m2v", small);
     ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
     EXPECT_EQ(ReadWholeFile(Backup()), original);
-    EXPECT_EQ(window.log.end()[-2], kept);
-    EXPECT_EQ(window.log.back(), kAllDone);
+    EXPECT_EQ(ui.log.end()[-2], kept);
+    EXPECT_EQ(ui.log.back(), kAllDone);
     const Bytes once = FirmwareBytes();
 
     session.selected = 1;
     ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
     EXPECT_NE(FirmwareBytes(), once);
     EXPECT_EQ(ReadWholeFile(Backup()), original) << "never overwritten";
-    EXPECT_THAT(window.log, Not(Contains(kept)));
+    EXPECT_THAT(ui.log, Not(Contains(kept)));
     std::filesystem::remove(Backup());
   }
 
@@ -336,7 +336,7 @@ TEST_F(ReplaceGuardTest, TheOriginalIsKeptOnceBesideTheFile) {
   session.options.keep_backup = false;
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   EXPECT_FALSE(std::filesystem::exists(Backup()));
-  EXPECT_THAT(window.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
+  EXPECT_THAT(ui.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
                                       kReplacing, kCompleted, kAllDone));
 }
 
@@ -352,7 +352,7 @@ TEST_F(ReplaceGuardTest, OtherNamesOfTheFileKeepTheOldContentAndTheLogSaysSo) {
   ASSERT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   EXPECT_EQ(files.Read("other.bin"), f.fw.bytes());
   EXPECT_NE(FirmwareBytes(), f.fw.bytes());
-  EXPECT_THAT(window.log, Contains("Note: fw.bin has 1 other hard link(s); they keep the old content"));
+  EXPECT_THAT(ui.log, Contains("Note: fw.bin has 1 other hard link(s); they keep the old content"));
   struct stat st {};
   ASSERT_EQ(::stat(firmware.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
@@ -380,7 +380,7 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   for (const Case& c : firmware_cases) {
     FirmwareState fresh;
     try {
-      AnalyseFirmware(fresh, window.Analysis(), t.files, c.path, session.work_dir);
+      AnalyseFirmware(fresh, ui.Analysis(), t.files, c.path, session.work_dir);
       ADD_FAILURE() << c.path << " analysed";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), c.path);
@@ -397,9 +397,8 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   };
   for (const Case& c : source_cases) {
     session.image_opened = false;
-    window.dialog_answers[Dialog::OpenImage].push_back(c.path);
     try {
-      ChooseReplacement(session, window);
+      ChooseReplacement(session, ui, c.path);
       ADD_FAILURE() << c.path << " chosen";
     } catch (const IoError& e) {
       EXPECT_EQ(e.file(), c.path);
@@ -411,12 +410,11 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   // told in a box and the log, nothing chosen.
   const std::string too_large =
       "larger.m2v is larger than the firmware (1048577 bytes against 1048576); no picture of it can be that large.";
-  window.dialog_answers[Dialog::OpenImage].push_back(larger);
-  ChooseReplacement(session, window);
+  EXPECT_FALSE(ChooseReplacement(session, ui, larger));
   EXPECT_FALSE(session.image_opened);
-  ASSERT_FALSE(window.messages.empty());
-  EXPECT_EQ(window.messages.back().text, too_large);
-  EXPECT_EQ(window.log.back(), "ERROR! " + too_large);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().text, too_large);
+  EXPECT_EQ(ui.log.back(), "ERROR! " + too_large);
 
   // A source that became a FIFO after it was chosen is refused before any
   // program could wait on it.
@@ -425,7 +423,7 @@ TEST_F(ReplaceGuardTest, SpecialAndOversizedFilesAreRefusedBeforeTheyAreRead) {
   std::filesystem::remove(chosen);
   ASSERT_EQ(::mkfifo(chosen.c_str(), 0600), 0);
   EXPECT_THROW(Replace(false, false), IoError);
-  EXPECT_TRUE(window.questions.empty());
+  EXPECT_TRUE(ui.questions.empty());
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
 }
 

@@ -33,43 +33,43 @@ TEST_F(ReplaceMpeg2Test, InPlaceWithAndWithoutTheSpare) {
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   // A PAL stream for an NTSC picture: the format question comes first.
   const std::string format_line = "This video stream is 720x576, 25.00 fps; the original picture is 720x480, 29.97 fps.";
-  EXPECT_THAT(window.log,
+  EXPECT_THAT(ui.log,
               ElementsAre(format_line, "This video larger then free space in the flash...", "Nothing was written."));
-  ASSERT_EQ(window.questions.size(), 3u);
-  EXPECT_EQ(window.questions[0].caption, "Move picture?");
-  EXPECT_EQ(window.questions[0].text,
+  ASSERT_EQ(ui.questions.size(), 3u);
+  EXPECT_EQ(ui.questions[0].caption, "Move picture?");
+  EXPECT_EQ(ui.questions[0].text,
             "This image can be moved into unoccupied place in the flash.\rThis can improve picture quality. "
             "Do You want to proceed?");
-  EXPECT_EQ(window.questions[1].caption, "Confirmation");
+  EXPECT_EQ(ui.questions[1].caption, "Confirmation");
   // The second paragraph tells what lies in the way: here only the
   // picture's own spare, which the user left out.
-  EXPECT_EQ(window.questions[1].text,
+  EXPECT_EQ(ui.questions[1].text,
             "This video stream's size or frame rate differs from the original!\rThe player may show it wrongly or not at "
             "all. Do you want to proceed?");
-  EXPECT_EQ(window.questions[2].caption, "Confirmation");
-  EXPECT_EQ(window.questions[2].text,
+  EXPECT_EQ(ui.questions[2].caption, "Confirmation");
+  EXPECT_EQ(ui.questions[2].text,
             "This videostream size larger then original!\rReplacing may be harmful. Do You want to proceed?\r\r"
             "The stream is 4517 bytes longer than the room of 28283 bytes; it still ends inside the picture's area, "
             "in its spare space.");
-  EXPECT_TRUE(window.questions[0].default_yes);
-  EXPECT_FALSE(window.questions[1].default_yes);
-  EXPECT_FALSE(window.questions[2].default_yes);
-  EXPECT_TRUE(window.messages.empty());
+  EXPECT_TRUE(ui.questions[0].default_yes);
+  EXPECT_FALSE(ui.questions[1].default_yes);
+  EXPECT_FALSE(ui.questions[2].default_yes);
+  EXPECT_TRUE(ui.messages.empty());
 
   session.options.use_spare = true;
   EXPECT_EQ(Replace(false, false), ReplaceOutcome::Replaced);
   Bytes expected = f.fw.bytes();
   ExpectMpeg2Write(expected, f.ntsc.stream_start, false, {}, 0, pal, f.ntsc.area_end);
   EXPECT_EQ(FirmwareBytes(), expected);
-  EXPECT_THAT(window.log, ElementsAre(format_line, kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].caption, "Completed!");
+  EXPECT_THAT(ui.log, ElementsAre(format_line, kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].caption, "Completed!");
   const std::string where = "Analysed again: the new picture is picture 2, at 0x00080000 (32800 bytes), as written.";
   const std::string pointer = "The firmware's pointer to it was found at 0x00090040.";
-  EXPECT_EQ(window.messages[0].text, "Completed! Old picture is replaced with the new!\r\r" + where + "\r" + pointer +
+  EXPECT_EQ(ui.messages[0].text, "Completed! Old picture is replaced with the new!\r\r" + where + "\r" + pointer +
                                          "\rThe original firmware is kept as fw.bin.orig.");
   EXPECT_THAT(analysed_again, ::testing::IsSupersetOf({std::string("Search complete!"), where, pointer}));
-  EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
 
   const FirmwareState again = Reanalyse();
   const PictureRecord& r = again.Pictures[1];
@@ -105,7 +105,7 @@ TEST_F(ReplaceMpeg2Test, InPlaceOverAFragmentedPicture) {
     Bytes expected = f.fw.bytes();
     ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, c.stream, f.pal.area_end);
     EXPECT_EQ(FirmwareBytes(), expected) << c.name;
-    EXPECT_EQ(window.log, c.log) << c.name;
+    EXPECT_EQ(ui.log, c.log) << c.name;
 
     const FirmwareState again = Reanalyse();
     const PictureRecord& r = again.Pictures[0];
@@ -169,7 +169,7 @@ TEST_F(ReplaceMpeg2Test, MovedIntoTheUnoccupiedArea) {
             (Bytes{0x30, 0x00, 0x20, 0x40, 0x30, 0x08, 0x20, 0x40, 0x30, 0x10, 0x20, 0x40}));
   EXPECT_EQ(Bytes(expected.begin() + f.pal_record, expected.begin() + f.pal_record + 6),
             (Bytes{0x03, 0x00, 0x30, 0x18, 0x20, 0x40}));
-  EXPECT_THAT(window.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
+  EXPECT_THAT(ui.log, ElementsAre(kReplacing, kCompleted, Kept("fw.bin"), kAllDone));
   EXPECT_EQ(state.FreeSpaceAddr, 0x3840u);
   EXPECT_EQ(state.FreeSpaceSize, free_size - 0x1810);
 
@@ -255,21 +255,21 @@ TEST_F(ReplaceMpeg2Test, AMoveBehindAFullPictureTableIsRefusedUnlessForced) {
   EXPECT_EQ(Replace(true, false), ReplaceOutcome::NoResult);
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
   EXPECT_FALSE(std::filesystem::exists(firmware + ".orig"));
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].text, "The analysis would not find the moved picture there; replace it in place (" +
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The analysis would not find the moved picture there; replace it in place (" +
                                          reason + "). Nothing was written.");
-  ASSERT_FALSE(window.questions.empty());
-  EXPECT_EQ(window.questions.back().caption, "Confirmation");
-  EXPECT_FALSE(window.questions.back().default_yes);
-  EXPECT_THAT(window.questions.back().text, ::testing::HasSubstr("(" + reason + ")"));
+  ASSERT_FALSE(ui.questions.empty());
+  EXPECT_EQ(ui.questions.back().caption, "Confirmation");
+  EXPECT_FALSE(ui.questions.back().default_yes);
+  EXPECT_THAT(ui.questions.back().text, ::testing::HasSubstr("(" + reason + ")"));
 
   // Forced: written as asked, and told as such (the command line's status 3).
-  window.answers[Question::WriteUnfoundPicture] = true;
+  ui.answers[Question::WriteUnfoundPicture] = true;
   EXPECT_EQ(Replace(true, false), ReplaceOutcome::WrittenUnfound);
   EXPECT_NE(FirmwareBytes(), f.fw.bytes());
   EXPECT_EQ(ReadWholeFile(firmware + ".orig"), f.fw.bytes());
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].text,
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
             "Written as asked, but the analysis does not find the picture there as written: the player may not "
             "find it either; the original firmware is kept as fw.bin.orig.");
   EXPECT_EQ(session.selected, 0) << "the selection stays";
@@ -284,7 +284,7 @@ TEST_F(ReplaceMpeg2Test, UpdateImageGetsItsChecksum) {
   Bytes expected = WithImgChecksum(f.fw.bytes());
   ExpectMpeg2Write(expected, f.pal.stream_start, false, Gap32(), 2016, small, f.pal.area_end);
   EXPECT_EQ(FirmwareBytes(), WithImgChecksum(expected));
-  EXPECT_THAT(window.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
+  EXPECT_THAT(ui.log, ElementsAre("This video stream is 176x144, 25.00 fps; the original picture is 720x576, 25.00 fps.",
                                       kReplacing, kCompleted, "Calculating new CRC for the image file...",
                                       "Done! New CRC byte is written.", Kept("fw.img"), kAllDone));
 }

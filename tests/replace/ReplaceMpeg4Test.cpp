@@ -44,7 +44,7 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
       const FirmwareState again = Reanalyse();
       if (move) {
         const uint32_t new_free = ((at + n) & ~15u) + 16;
-        EXPECT_THAT(window.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, "New FreeSpaceAddr= " + Hex8(new_free),
+        EXPECT_THAT(ui.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, "New FreeSpaceAddr= " + Hex8(new_free),
                                             kCompleted, Kept("fw.bin"), kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, new_free);
         EXPECT_EQ(state.FreeSpaceSize, area_size - static_cast<int32_t>(new_free - area));
@@ -64,7 +64,7 @@ TEST_F(ReplaceMpeg4Test, InPlaceAndMovedNaturalAndSwapped) {
         const Bytes now = FirmwareBytes();
         EXPECT_EQ(FirmwareImage::LoadU32(now.data() + f.pointer), PlainPointer(at, kBase));
       } else {
-        EXPECT_THAT(window.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone));
+        EXPECT_THAT(ui.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone));
         EXPECT_EQ(state.FreeSpaceAddr, area);
         const PictureRecord& r = again.Pictures[0];
         EXPECT_EQ(r.StreamStart, at);
@@ -103,8 +103,8 @@ TEST_F(ReplaceMpeg4Test, OnlyTheStructuresTheAnalysisFoundAreWritten) {
     const ChunkPlacement placed = expected.PlaceMpeg4Chunk(0x40000, Mpeg4ChunkData(m4v), false);
     expected.Fill(placed.stream_end, f.chunk.stream_end - placed.stream_end, 0x00);
     EXPECT_EQ(FirmwareBytes(), expected.bytes()) << c.name;
-    EXPECT_THAT(window.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
-    EXPECT_EQ(window.questions.size(), c.pointer ? 2u : 1u) << c.name << ": the move, the format";
+    EXPECT_THAT(ui.log, ElementsAre(kNtscForPal, kReplacing, kRecreating, kCompleted, Kept("fw.bin"), kAllDone)) << c.name;
+    EXPECT_EQ(ui.questions.size(), c.pointer ? 2u : 1u) << c.name << ": the move, the format";
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(ReplaceMpeg4Test, MovedChunkStaysInsideASmallArea) {
   stream.resize(static_cast<size_t>(area) - 8, 0x5A);  // chunk exactly as long as the area
   Choose("fits.m4v", stream);
   EXPECT_EQ(Replace(true, false), ReplaceOutcome::NoResult);
-  EXPECT_EQ(window.questions.back().caption, "Confirmation");
+  EXPECT_EQ(ui.questions.back().caption, "Confirmation");
   EXPECT_EQ(FirmwareBytes(), fw.bytes());
 
   stream.resize(static_cast<size_t>(area) - 9);

@@ -58,9 +58,9 @@ TEST_F(ReplaceStreamChecksTest, RefusedOrAskedBeforeAnythingIsWritten) {
     Choose("new.m2v", c.stream);
     other_format = c.other_format;
     EXPECT_EQ(Replace(false, false), c.outcome) << c.name;
-    EXPECT_EQ(window.log, c.log) << c.name;
+    EXPECT_EQ(ui.log, c.log) << c.name;
     std::vector<std::string> asked;
-    for (size_t k = 1; k < window.questions.size(); ++k) asked.push_back(window.questions[k].text);
+    for (size_t k = 1; k < ui.questions.size(); ++k) asked.push_back(ui.questions[k].text);
     EXPECT_EQ(asked, c.asked) << c.name;
     if (c.outcome == ReplaceOutcome::Replaced) {
       Bytes expected = f.fw.bytes();
@@ -70,12 +70,12 @@ TEST_F(ReplaceStreamChecksTest, RefusedOrAskedBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(FirmwareBytes(), f.fw.bytes()) << c.name;
     if (c.error.empty()) {
-      EXPECT_THAT(window.messages, IsEmpty()) << c.name;
+      EXPECT_THAT(ui.messages, IsEmpty()) << c.name;
     } else {
-      ASSERT_EQ(window.messages.size(), 1u) << c.name;
-      EXPECT_EQ(window.messages[0].text, c.error) << c.name;
-      EXPECT_EQ(window.messages[0].caption, "ERROR!") << c.name;
-      EXPECT_EQ(window.messages[0].icon, MessageIcon::Error) << c.name;
+      ASSERT_EQ(ui.messages.size(), 1u) << c.name;
+      EXPECT_EQ(ui.messages[0].text, c.error) << c.name;
+      EXPECT_EQ(ui.messages[0].caption, "ERROR!") << c.name;
+      EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error) << c.name;
     }
   }
 }
@@ -109,7 +109,7 @@ TEST_F(ReplaceStreamChecksTest, AStreamChangedAfterItsCheckIsNotWritten) {
                                                "sequence end code 00 00 01 B7"));
   }
   EXPECT_EQ(FirmwareBytes(), f.fw.bytes());
-  EXPECT_THAT(window.log, ElementsAre(kReplacing));
+  EXPECT_THAT(ui.log, ElementsAre(kReplacing));
 }
 
 }  // namespace

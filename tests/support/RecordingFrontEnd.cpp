@@ -1,8 +1,8 @@
-#include "support/RecordingWindow.h"
+#include "support/RecordingFrontEnd.h"
 
 namespace mirvane::test {
 
-std::string RecordingWindow::Row(int row) const {
+std::string RecordingFrontEnd::Row(int row) const {
   std::string out;
   for (int column = 0; column < 5; ++column) {
     auto it = cells.find({column, row});
@@ -12,7 +12,7 @@ std::string RecordingWindow::Row(int row) const {
   return out;
 }
 
-std::optional<std::string> RecordingWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
+std::optional<std::string> RecordingFrontEnd::ShowOpenDialog(Dialog dialog, const std::string& filter) {
   dialogs_shown[dialog] = {filter, ""};
   auto& queue = dialog_answers[dialog];
   if (queue.empty()) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<std::string> RecordingWindow::ShowOpenDialog(Dialog dialog, const 
   return path;
 }
 
-std::optional<std::string> RecordingWindow::ShowSaveDialog(Dialog dialog, const std::string& filter,
+std::optional<std::string> RecordingFrontEnd::ShowSaveDialog(Dialog dialog, const std::string& filter,
                                                            const std::string& default_name) {
   dialogs_shown[dialog] = {filter, default_name};
   auto& queue = dialog_answers[dialog];
@@ -31,13 +31,13 @@ std::optional<std::string> RecordingWindow::ShowSaveDialog(Dialog dialog, const 
   return path;
 }
 
-bool RecordingWindow::Ask(Question question, const std::string& detail) {
+bool RecordingFrontEnd::Ask(Question question, const std::string& detail) {
   questions.push_back({FullText(question, detail), TextOf(question).caption, DefaultsToYes(question)});
   auto it = answers.find(question);
   return it != answers.end() && it->second;
 }
 
-Answer RecordingWindow::AskOrCancel(Question question) {
+Answer RecordingFrontEnd::AskOrCancel(Question question) {
   const bool yes = Ask(question);
   if (cancel.count(question) != 0) return Answer::Cancel;
   return yes ? Answer::Yes : Answer::No;

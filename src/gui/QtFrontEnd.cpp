@@ -1,4 +1,4 @@
-#include "gui/QtWindow.h"
+#include "gui/QtFrontEnd.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -51,7 +51,7 @@ QString ExistingFolder(const QString& folder) { return !folder.isEmpty() && QFil
 
 }  // namespace
 
-QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings)
+QtFrontEnd::QtFrontEnd(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings)
     : form_(form), controls_(controls), prompter_(prompter), settings_(settings) {
   flush_timer_.setSingleShot(true);
   QObject::connect(&flush_timer_, &QTimer::timeout, [this] { FlushLog(); });
@@ -63,12 +63,7 @@ QtWindow::QtWindow(QWidget* form, const MainControls& controls, Prompter& prompt
   last_folder_ = ExistingFolder(settings_->value(kLastFolderKey).toString());
 }
 
-QString QtWindow::LastPath(Dialog dialog) const {
-  auto it = last_paths_.find(dialog);
-  return it != last_paths_.end() ? it->second : QString();
-}
-
-void QtWindow::Log(const std::string& line) {
+void QtFrontEnd::Log(const std::string& line) {
   pending_log_ << QString::fromStdString(line);
   if (since_flush_.isValid() && since_flush_.elapsed() < kLogIntervalMs) {
     if (!flush_timer_.isActive()) flush_timer_.start(kLogIntervalMs);
@@ -77,7 +72,7 @@ void QtWindow::Log(const std::string& line) {
   FlushLog();
 }
 
-void QtWindow::FlushLog() {
+void QtFrontEnd::FlushLog() {
   flush_timer_.stop();
   since_flush_.restart();
   if (pending_log_.isEmpty()) return;
@@ -86,12 +81,12 @@ void QtWindow::FlushLog() {
   PaintPending();
 }
 
-void QtWindow::SetPanelText(Panel panel, const std::string& text) {
+void QtFrontEnd::SetPanelText(Panel panel, const std::string& text) {
   ElidedPanel* label = panel == Panel::Firmware ? controls_.firmware_panel : controls_.source_panel;
   label->SetFullText(QString::fromStdString(text));
 }
 
-void QtWindow::SetEnabled(Control control, bool enabled) {
+void QtFrontEnd::SetEnabled(Control control, bool enabled) {
   switch (control) {
     // The Picture menu acts on the grid's selection: it is there when the grid is.
     case Control::PictureGrid:
@@ -115,13 +110,13 @@ void QtWindow::SetEnabled(Control control, bool enabled) {
 // The grid's row count includes its header row; the table widget counts only
 // the picture rows. Rows that stay keep their text. A grid always has a
 // selected row, so that the selected picture is the highlighted one.
-void QtWindow::SetGridRowCount(int rows) {
+void QtFrontEnd::SetGridRowCount(int rows) {
   QTableWidget* grid = controls_.grid;
   grid->setRowCount(std::max(1, rows - 1));
   if (grid->currentRow() < 0) grid->setCurrentCell(0, 0);
 }
 
-void QtWindow::SetGridCell(int column, int row, const std::string& text) {
+void QtFrontEnd::SetGridCell(int column, int row, const std::string& text) {
   QTableWidget* grid = controls_.grid;
   if (row < 1 || column < 0 || column >= kGridColumns) return;
   if (row > grid->rowCount()) SetGridRowCount(row + 1);
@@ -135,7 +130,7 @@ void QtWindow::SetGridCell(int column, int row, const std::string& text) {
   item->setToolTip(QString());
 }
 
-void QtWindow::SetGridRowMuted(int row) {
+void QtFrontEnd::SetGridRowMuted(int row) {
   QTableWidget* grid = controls_.grid;
   const QColor muted = grid->palette().color(QPalette::Disabled, QPalette::Text);
   for (int column = 0; column < grid->columnCount(); ++column)
@@ -146,54 +141,57 @@ void QtWindow::SetGridRowMuted(int row) {
     }
 }
 
-void QtWindow::Progress(int percent) {
+void QtFrontEnd::Progress(int percent) {
   controls_.progress->setValue(std::clamp(percent, 0, 100));
   PaintPending();
 }
 
-void QtWindow::Idle() {
+void QtFrontEnd::Idle() {
   if (!pending_log_.isEmpty() && since_flush_.elapsed() >= kLogIntervalMs) FlushLog();
   QCoreApplication::processEvents();
 }
 
-bool QtWindow::CancelRequested() { return cancel_requested_ || CaughtStopSignal() != 0; }
+bool QtFrontEnd::CancelRequested() { return cancel_requested_ || CaughtStopSignal() != 0; }
 
-QString QtWindow::StartFolder(Dialog dialog) const {
+QString QtFrontEnd::StartFolder(Dialog dialog) const {
   if (auto it = last_paths_.find(dialog); it != last_paths_.end()) return QFileInfo(it->second).absolutePath();
   if (auto it = saved_folders_.find(dialog); it != saved_folders_.end()) return it->second;
   return last_folder_.isEmpty() ? QDir::currentPath() : last_folder_;
 }
 
-std::optional<std::string> QtWindow::Confirmed(Dialog dialog, const std::optional<QString>& path) {
-  if (!path) return std::nullopt;
-  ++confirmations_;
-  last_paths_[dialog] = *path;
-  last_folder_ = QFileInfo(*path).absolutePath();
+void QtFrontEnd::Remember(Dialog dialog, const QString& path) {
+  last_paths_[dialog] = path;
+  last_folder_ = QFileInfo(path).absolutePath();
   if (settings_) {
     settings_->setValue(FolderKey(dialog), last_folder_);
     settings_->setValue(kLastFolderKey, last_folder_);
     settings_->sync();
   }
+}
+
+std::optional<std::string> QtFrontEnd::Confirmed(Dialog dialog, const std::optional<QString>& path) {
+  if (!path) return std::nullopt;
+  Remember(dialog, *path);
   return LocalPath(*path);
 }
 
-void QtWindow::SelectGridRow(int row) {
+std::string QtFrontEnd::UseGivenPath(Dialog dialog, const QString& path) {
+  Remember(dialog, path);
+  return LocalPath(path);
+}
+
+void QtFrontEnd::SelectGridRow(int row) {
   if (row >= 1 && row <= controls_.grid->rowCount()) controls_.grid->setCurrentCell(row - 1, 0);
 }
 
-std::optional<std::string> QtWindow::ShowOpenDialog(Dialog dialog, const std::string& filter) {
+std::optional<std::string> QtFrontEnd::ShowOpenDialog(Dialog dialog, const std::string& filter) {
   FlushLog();  // the user sees the log up to this point
-  if (auto pre = preanswers_.find(dialog); pre != preanswers_.end()) {
-    const QString path = pre->second;
-    preanswers_.erase(pre);
-    return Confirmed(dialog, path);
-  }
   auto it = last_paths_.find(dialog);
   const QString start = it != last_paths_.end() ? it->second : StartFolder(dialog);
   return Confirmed(dialog, prompter_.OpenFile(dialog, DialogNameFilters(dialog, filter), start));
 }
 
-std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::string& filter,
+std::optional<std::string> QtFrontEnd::ShowSaveDialog(Dialog dialog, const std::string& filter,
                                                     const std::string& default_name) {
   FlushLog();
   const QString start = QDir(StartFolder(dialog)).filePath(FromLocal(default_name));
@@ -204,24 +202,24 @@ std::optional<std::string> QtWindow::ShowSaveDialog(Dialog dialog, const std::st
   return Confirmed(dialog, path);
 }
 
-bool QtWindow::Ask(Question question, const std::string& detail) {
+bool QtFrontEnd::Ask(Question question, const std::string& detail) {
   FlushLog();  // the user sees the log up to this point
   return prompter_.AskYesNo(QString::fromStdString(FullText(question, detail)),
                             QString::fromUtf8(TextOf(question).caption), DefaultsToYes(question));
 }
 
-Answer QtWindow::AskOrCancel(Question question) {
+Answer QtFrontEnd::AskOrCancel(Question question) {
   FlushLog();  // the user sees the log up to this point
   return prompter_.AskYesNoCancel(QString::fromStdString(FullText(question, "")),
                                   QString::fromUtf8(TextOf(question).caption), DefaultsToYes(question));
 }
 
-void QtWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+void QtFrontEnd::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
   FlushLog();  // the user sees the log up to this point
   prompter_.ShowMessage(QString::fromStdString(text), QString::fromStdString(caption), icon);
 }
 
-bool QtWindow::ConfirmResult(const ResultToConfirm& result) {
+bool QtFrontEnd::ConfirmResult(const ResultToConfirm& result) {
   FlushLog();  // the user sees the log up to this point
   QImage photo;
   if (!result.photo_path.empty()) {
@@ -232,7 +230,7 @@ bool QtWindow::ConfirmResult(const ResultToConfirm& result) {
   return prompter_.ConfirmResult(ShownPicture(result.picture), photo, QString::fromStdString(result.summary));
 }
 
-void QtWindow::ShowPreview(const PreviewPicture& picture) {
+void QtFrontEnd::ShowPreview(const PreviewPicture& picture) {
   FlushLog();  // the user sees the log up to this point
   auto* preview = new PreviewWindow(picture, form_);
   // The preview takes the focus; once it is closed the main window has it
@@ -244,7 +242,7 @@ void QtWindow::ShowPreview(const PreviewPicture& picture) {
   preview->activateWindow();
 }
 
-void QtWindow::OpenWithDesktop(const std::string& path) {
+void QtFrontEnd::OpenWithDesktop(const std::string& path) {
   const QString file = FromLocal(path);
   if (prompter_.OpenWithDesktop(file)) return;
   prompter_.ShowMessage(QStringLiteral("The desktop has no video player for %1 files.\n"

@@ -2,25 +2,23 @@
 
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "platform/StopSignals.h"
 
 namespace mirvane::cli {
 
-// The window operations over a terminal: log lines go to stdout (unless the
+// The front end over a terminal: log lines go to stdout (unless the
 // command prints something else instead), message boxes to stderr as
-// "CAPTION: text", dialogs are answered by the command line's options and
-// questions by its flags.
-class TerminalWindow : public Window {
+// "CAPTION: text", and questions are answered by the command line's flags.
+// It shows no file dialogs: the commands are given their paths.
+class TerminalFrontEnd : public FrontEnd {
  public:
-  explicit TerminalWindow(bool print_log) : print_log_(print_log) {}
+  explicit TerminalFrontEnd(bool print_log) : print_log_(print_log) {}
 
-  // What the dialogs and questions will answer.
-  void AnswerDialog(Dialog dialog, std::string path) { dialog_answers_[dialog] = std::move(path); }
+  // What the questions will answer.
   void AnswerQuestion(Question question, bool yes) { question_answers_[question] = yes; }
 
   const std::vector<std::vector<std::string>>& grid() const { return grid_; }
@@ -38,10 +36,7 @@ class TerminalWindow : public Window {
   void SetGridRowCount(int rows) override;
   void SetGridCell(int column, int row, const std::string& text) override;
   void SelectGridRow(int) override {}
-  std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
-  std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
-                                            const std::string& default_name) override;
-  using Window::Ask;
+  using FrontEnd::Ask;
   bool Ask(Question question, const std::string& detail) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   // A terminal shows no pictures: both print one line to stderr.
@@ -50,7 +45,6 @@ class TerminalWindow : public Window {
 
  private:
   bool print_log_;
-  std::map<Dialog, std::string> dialog_answers_;
   std::map<Question, bool> question_answers_;
   std::vector<std::vector<std::string>> grid_;
   int grid_rows_ = 0;

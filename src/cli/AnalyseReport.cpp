@@ -1,10 +1,10 @@
-#include "cli/AnalyzeReport.h"
+#include "cli/AnalyseReport.h"
 
 #include "firmware/PictureReport.h"
 
 namespace mirvane::cli {
 
-nlohmann::ordered_json AnalyzeJson(const FirmwareState& state, const OldCopyMarks& old_copies) {
+nlohmann::ordered_json AnalyseJson(const FirmwareState& state, const OldCopyMarks& old_copies) {
   nlohmann::ordered_json out;
   out["ByteSwapped"] = state.ByteSwapped;
   // The word's bit pattern, as the analysis compares it (0xA1FA = 41466).

@@ -3,13 +3,13 @@
 #include <iostream>
 #include <memory>
 
-#include "cli/AnalyzeReport.h"
+#include "cli/AnalyseReport.h"
 #include "cli/Command.h"
 #include "cli/CliSession.h"
 
 namespace mirvane::cli {
 
-Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
+Command AddAnalyseCommand(CLI::App& app, GlobalOptions& global) {
   struct Options {
     std::string firmware;
     bool grid = false;
@@ -28,10 +28,10 @@ Command AddAnalyzeCommand(CLI::App& app, GlobalOptions& global) {
             cli.session().may_replace = false;  // reads the firmware only
             cli.Analyse(o->firmware);
             if (o->json) {
-              std::cout << AnalyzeJson(cli.session().firmware, cli.session().old_copies).dump(2) << '\n';
+              std::cout << AnalyseJson(cli.session().firmware, cli.session().old_copies).dump(2) << '\n';
             } else if (o->grid) {
               for (int row = 1; row <= cli.session().firmware.PictureCount; ++row) {
-                const auto& cells = cli.window().grid()[static_cast<size_t>(row)];
+                const auto& cells = cli.ui().grid()[static_cast<size_t>(row)];
                 std::cout << cells[0] << '\t' << cells[1] << '\t' << cells[2] << '\t' << cells[3]
                           << '\t' << cells[4] << '\n';
               }

@@ -1,4 +1,4 @@
-#include "cli/TerminalWindow.h"
+#include "cli/TerminalFrontEnd.h"
 
 #include <iostream>
 
@@ -14,34 +14,21 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-void TerminalWindow::Log(const std::string& line) {
+void TerminalFrontEnd::Log(const std::string& line) {
   if (print_log_) std::cout << line << '\n';
 }
 
-void TerminalWindow::SetGridRowCount(int rows) {
+void TerminalFrontEnd::SetGridRowCount(int rows) {
   grid_rows_ = rows;
   if (static_cast<int>(grid_.size()) < rows) grid_.resize(static_cast<size_t>(rows), std::vector<std::string>(5));
 }
 
-void TerminalWindow::SetGridCell(int column, int row, const std::string& text) {
+void TerminalFrontEnd::SetGridCell(int column, int row, const std::string& text) {
   if (row >= static_cast<int>(grid_.size())) SetGridRowCount(row + 1);
   grid_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
 }
 
-std::optional<std::string> TerminalWindow::ShowOpenDialog(Dialog dialog, const std::string&) {
-  auto it = dialog_answers_.find(dialog);
-  if (it == dialog_answers_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<std::string> TerminalWindow::ShowSaveDialog(Dialog dialog, const std::string&,
-                                                          const std::string&) {
-  auto it = dialog_answers_.find(dialog);
-  if (it == dialog_answers_.end()) return std::nullopt;
-  return it->second;
-}
-
-bool TerminalWindow::Ask(Question question, const std::string& detail) {
+bool TerminalFrontEnd::Ask(Question question, const std::string& detail) {
   auto it = question_answers_.find(question);
   const bool yes = it != question_answers_.end() && it->second;
   std::cerr << TextOf(question).caption << ": " << OneLine(FullText(question, detail)) << " ["
@@ -49,16 +36,16 @@ bool TerminalWindow::Ask(Question question, const std::string& detail) {
   return yes;
 }
 
-void TerminalWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon) {
+void TerminalFrontEnd::ShowMessage(const std::string& text, const std::string& caption, MessageIcon) {
   messages_.push_back(caption);
   std::cerr << caption << ": " << OneLine(text) << '\n';
 }
 
-void TerminalWindow::ShowPreview(const PreviewPicture& picture) {
+void TerminalFrontEnd::ShowPreview(const PreviewPicture& picture) {
   std::cerr << "Preview: " << picture.caption << '\n';
 }
 
-void TerminalWindow::OpenWithDesktop(const std::string& path) {
+void TerminalFrontEnd::OpenWithDesktop(const std::string& path) {
   std::cerr << "Open with the desktop: " << path << '\n';
 }
 

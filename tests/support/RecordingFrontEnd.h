@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "commands/Presentation.h"
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 
 namespace mirvane::test {
 
-// A window that records what the commands do to it and answers dialogs and
+// A front end that records what the commands do to it and answers dialogs and
 // questions from scripted answers (No and cancel when nothing is scripted).
-class RecordingWindow : public Window {
+class RecordingFrontEnd : public FrontEnd {
  public:
   struct Message {
     std::string text;
@@ -57,7 +57,7 @@ class RecordingWindow : public Window {
   // The grid row's five cells joined by a TAB.
   std::string Row(int row) const;
 
-  // What the analysis reports, presented in this window as the commands do.
+  // What the analysis reports, presented in this front end as the commands do.
   AnalysisPresenter& Analysis() {
     presenter_ = std::make_unique<AnalysisPresenter>(*this);
     return *presenter_;
@@ -79,7 +79,7 @@ class RecordingWindow : public Window {
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  using Window::Ask;
+  using FrontEnd::Ask;
   bool Ask(mirvane::Question question, const std::string& detail) override;
   // Cancel for the questions in `cancel`, else as Ask.
   mirvane::Answer AskOrCancel(mirvane::Question question) override;

@@ -43,9 +43,9 @@ struct ResultToConfirm {
 
 // What the commands show and ask: the front end (the desktop window, the
 // terminal, a test's recorder) presents it. The log, progress and idle
-// moments come through the Listener part, so the window can be handed to the
+// moments come through the Listener part, so the front end can be handed to the
 // work below the commands as it is.
-class Window : public Listener {
+class FrontEnd : public Listener {
  public:
   virtual void SetPanelText(Panel panel, const std::string& text) = 0;
   virtual void SetEnabled(Control control, bool enabled) = 0;
@@ -60,11 +60,18 @@ class Window : public Listener {
   // Makes picture row `row` (from 1) the selected one, as a click on it would.
   virtual void SelectGridRow(int row) = 0;
 
-  // Filters use the "Description|patterns|Description|patterns" form.
-  // Returns the chosen path, or nothing when the user cancelled.
-  virtual std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) = 0;
-  virtual std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
-                                                    const std::string& default_name) = 0;
+  // The file dialogs, which the Ask... steps put in front of the commands
+  // that take a path. Filters use the "Description|patterns|Description|
+  // patterns" form. Returns the chosen path, or nothing when the user
+  // cancelled. Front ends that name their files otherwise (the command line)
+  // show no dialog.
+  virtual std::optional<std::string> ShowOpenDialog(Dialog /*dialog*/, const std::string& /*filter*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<std::string> ShowSaveDialog(Dialog /*dialog*/, const std::string& /*filter*/,
+                                                    const std::string& /*default_name*/) {
+    return std::nullopt;
+  }
 
   // A modal question (FullText gives its text, TextOf its caption) with Yes
   // and No buttons, the default one by DefaultsToYes, and no icon; true for
@@ -84,7 +91,7 @@ class Window : public Listener {
   virtual bool ConfirmResult(const ResultToConfirm& /*result*/) { return true; }
   // Opens a new preview window showing the picture, without modality: the
   // main window stays usable, earlier previews stay open, and a click on the
-  // picture closes the preview. Windows that show nothing ignore it.
+  // picture closes the preview. Front ends that show nothing ignore it.
   virtual void ShowPreview(const PreviewPicture& /*picture*/) {}
   // Hands the file to the program the desktop opens such files with, without
   // waiting for it to end; the desktop window says so in a box when the

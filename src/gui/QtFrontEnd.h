@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "commands/Window.h"
+#include "commands/FrontEnd.h"
 #include "gui/MainControls.h"
 #include "gui/Prompter.h"
 
@@ -18,26 +18,19 @@ class QWidget;
 
 namespace mirvane::qt {
 
-// The window operations over the main window's widgets. Dialogs, questions
+// The front end over the main window's widgets. Dialogs, questions
 // and message boxes go through the Prompter. Every file dialog starts where
 // it was last confirmed; with `settings`, each dialog's folder is kept there
 // for the next run too.
-class QtWindow : public Window {
+class QtFrontEnd : public FrontEnd {
  public:
-  QtWindow(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings = nullptr);
+  QtFrontEnd(QWidget* form, const MainControls& controls, Prompter& prompter, QSettings* settings = nullptr);
 
-  // The next time `dialog` is shown, it is answered with `path` at once (a
-  // firmware named on the command line, dropped on the window or picked from
-  // the recent ones goes through "Open Firmware file").
-  void Preanswer(Dialog dialog, const QString& path) { preanswers_[dialog] = path; }
-  // Withdraws an answer that no dialog took.
-  void ForgetPreanswer(Dialog dialog) { preanswers_.erase(dialog); }
-
-  // How many dialogs were confirmed so far, and the path a dialog was last
-  // confirmed with (empty before): a command that counts before and after
-  // knows whether its dialog was answered, and with what.
-  int Confirmations() const { return confirmations_; }
-  QString LastPath(Dialog dialog) const;
+  // A path given without the dialog (a firmware named on the command line,
+  // dropped on the window or picked from the recent ones) counts as the
+  // dialog's answer: the dialog next starts there. Returns it as the
+  // commands take paths.
+  std::string UseGivenPath(Dialog dialog, const QString& path);
 
   // Log lines are shown in batches, at most every kLogIntervalMs while work
   // runs (a file can make hundreds of thousands), and always before a
@@ -60,7 +53,7 @@ class QtWindow : public Window {
   std::optional<std::string> ShowOpenDialog(Dialog dialog, const std::string& filter) override;
   std::optional<std::string> ShowSaveDialog(Dialog dialog, const std::string& filter,
                                             const std::string& default_name) override;
-  using Window::Ask;
+  using FrontEnd::Ask;
   bool Ask(Question question, const std::string& detail) override;
   Answer AskOrCancel(Question question) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
@@ -73,6 +66,8 @@ class QtWindow : public Window {
   // Where a dialog opens: its own last path, else the folder of any dialog's.
   QString StartFolder(Dialog dialog) const;
   std::optional<std::string> Confirmed(Dialog dialog, const std::optional<QString>& path);
+  // Where `dialog` starts next, now that it was answered with `path`.
+  void Remember(Dialog dialog, const QString& path);
 
   QWidget* form_;
   const MainControls& controls_;
@@ -81,8 +76,6 @@ class QtWindow : public Window {
   std::map<Dialog, QString> last_paths_;     // this run's
   std::map<Dialog, QString> saved_folders_;  // an earlier run's
   QString last_folder_;
-  int confirmations_ = 0;
-  std::map<Dialog, QString> preanswers_;
   bool cancel_requested_ = false;
   static constexpr int kLogIntervalMs = 100;
   QStringList pending_log_;

@@ -20,9 +20,9 @@ using test::FirmwareComposer;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-class AnalyzeCommandTest : public ::testing::Test {
+class AnalyseCommandTest : public ::testing::Test {
  protected:
-  test::ProgramResult Analyze(const std::string& path, std::vector<std::string> extra = {}) {
+  test::ProgramResult Analyse(const std::string& path, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"analyze", path};
     args.insert(args.end(), extra.begin(), extra.end());
     return test::RunProgram("mirvane-cli", args, "", {{"TMP", tmp.path()}});
@@ -41,8 +41,8 @@ Bytes FlashFirmware() {
   return fw.bytes();
 }
 
-TEST_F(AnalyzeCommandTest, PrintsTheLogOfTheWholeAnalysis) {
-  auto r = Analyze(files.Write("fw.bin", FlashFirmware()));
+TEST_F(AnalyseCommandTest, PrintsTheLogOfTheWholeAnalysis) {
+  auto r = Analyse(files.Write("fw.bin", FlashFirmware()));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(50, '=') + "\n" +
                        "Binary file loaded: fw.bin. Analyzing...\n"
@@ -59,7 +59,7 @@ TEST_F(AnalyzeCommandTest, PrintsTheLogOfTheWholeAnalysis) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
-TEST_F(AnalyzeCommandTest, AnOutputThatCannotBeWrittenIsAnInputOutputError) {
+TEST_F(AnalyseCommandTest, AnOutputThatCannotBeWrittenIsAnInputOutputError) {
   const std::string fw = files.Write("fw.bin", FlashFirmware());
   for (const char* form : {"", "--grid", "--json"}) {
     const std::string command = "exec '" + std::string(MIRVANE_BUILD_DIR) + "/mirvane-cli' analyze '" + fw + "' " + form + " > /dev/full";
@@ -70,10 +70,10 @@ TEST_F(AnalyzeCommandTest, AnOutputThatCannotBeWrittenIsAnInputOutputError) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
-TEST_F(AnalyzeCommandTest, ByteSwappedFirmwareIsOnlyRead) {
+TEST_F(AnalyseCommandTest, ByteSwappedFirmwareIsOnlyRead) {
   const Bytes swapped = test::Swapped(FlashFirmware());
   const std::string path = files.Write("fw.bin", swapped);
-  auto r = Analyze(path);
+  auto r = Analyse(path);
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("Binary file loaded: fw.bin. Analyzing...\n"
                                "Firmware is byte-swapped, preparing for anlysis...\n"
@@ -84,13 +84,13 @@ TEST_F(AnalyzeCommandTest, ByteSwappedFirmwareIsOnlyRead) {
   EXPECT_TRUE(TmpIsEmpty()) << "the work directory and $tmp.bin go when the program ends";
 }
 
-TEST_F(AnalyzeCommandTest, GridAndJsonInsteadOfTheLog) {
+TEST_F(AnalyseCommandTest, GridAndJsonInsteadOfTheLog) {
   const std::string path = files.Write("fw.bin", FlashFirmware());
-  auto grid = Analyze(path, {"--grid"});
+  auto grid = Analyse(path, {"--grid"});
   EXPECT_EQ(grid.status, 0);
   EXPECT_EQ(grid.out, "1\tMPEG2 Video  720x 576, 25.00 fps\t0x00001000\t4000 B ( 3.91 kB)\t98 B ( 0.10 kB)\n");
 
-  auto json = Analyze(path, {"--json"});
+  auto json = Analyse(path, {"--json"});
   EXPECT_EQ(json.status, 0);
   auto j = nlohmann::json::parse(json.out);
   EXPECT_EQ(j["FirstWord"], 0xA1FA);
@@ -109,10 +109,10 @@ TEST_F(AnalyzeCommandTest, GridAndJsonInsteadOfTheLog) {
   EXPECT_EQ(p["Width"], 720);
   EXPECT_EQ(p["FrameRate"], 25.0);
 
-  EXPECT_EQ(Analyze(path, {"--grid", "--json"}).status, 2);
+  EXPECT_EQ(Analyse(path, {"--grid", "--json"}).status, 2);
 }
 
-TEST_F(AnalyzeCommandTest, BadInputsEndWithAClearMessage) {
+TEST_F(AnalyseCommandTest, BadInputsEndWithAClearMessage) {
   // A plain sentence first, then the technical detail, a line each.
   struct Case {
     std::string name;
@@ -131,7 +131,7 @@ TEST_F(AnalyzeCommandTest, BadInputsEndWithAClearMessage) {
        "odd.bin: offset 5 (0x00000005)"},
   };
   for (const Case& c : cases) {
-    auto r = Analyze(files.Write(c.name, c.bytes));
+    auto r = Analyse(files.Write(c.name, c.bytes));
     EXPECT_EQ(r.status, 4) << c.name;
     EXPECT_THAT(r.err, StartsWith("mirvane-cli: " + c.plain + "\nmirvane-cli: ")) << c.name;
     EXPECT_THAT(r.err, HasSubstr(c.detail)) << c.name;
@@ -141,24 +141,24 @@ TEST_F(AnalyzeCommandTest, BadInputsEndWithAClearMessage) {
   }
 }
 
-TEST_F(AnalyzeCommandTest, MissingDirectoryAndUnreadableFiles) {
-  auto missing = Analyze(files.File("missing.bin"));
+TEST_F(AnalyseCommandTest, MissingDirectoryAndUnreadableFiles) {
+  auto missing = Analyse(files.File("missing.bin"));
   EXPECT_EQ(missing.status, 4);
   EXPECT_THAT(missing.err, HasSubstr("missing.bin: cannot open"));
 
-  auto directory = Analyze(files.path());
+  auto directory = Analyse(files.path());
   EXPECT_EQ(directory.status, 4);
   EXPECT_THAT(directory.err, HasSubstr("is a directory"));
 
   if (::geteuid() != 0) {  // root reads every file
     const std::string path = files.Write("locked.bin", FlashFirmware());
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    EXPECT_EQ(Analyze(path).status, 4);
+    EXPECT_EQ(Analyse(path).status, 4);
   }
 }
 
-TEST_F(AnalyzeCommandTest, DemoFirmwareOfTheQuickStart) {
-  auto r = Analyze(std::string(MIRVANE_BUILD_DIR) + "/demo/demo.bin", {"--grid"});
+TEST_F(AnalyseCommandTest, DemoFirmwareOfTheQuickStart) {
+  auto r = Analyse(std::string(MIRVANE_BUILD_DIR) + "/demo/demo.bin", {"--grid"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "1*\tMPEG2 Video  720x 576, 25.00 fps\t0x00040020\t32800 B (32.03 kB)\t3936 B ( 3.84 kB)\n"
@@ -166,7 +166,7 @@ TEST_F(AnalyzeCommandTest, DemoFirmwareOfTheQuickStart) {
             "3*\tMPEG4 Video  720x 576, 25.00 fps\t0x00180000\t25988 B (25.38 kB)\t16384 B (16.00 kB)\n");
 }
 
-TEST_F(AnalyzeCommandTest, WrongUsage) {
+TEST_F(AnalyseCommandTest, WrongUsage) {
   EXPECT_EQ(test::RunProgram("mirvane-cli", {}).status, 2);
   EXPECT_EQ(test::RunProgram("mirvane-cli", {"analyze"}).status, 2);
   EXPECT_EQ(test::RunProgram("mirvane-cli", {"frobnicate", "x"}).status, 2);
