@@ -152,8 +152,8 @@ MainWindow::~MainWindow() {
   thumbnails_.reset();  // its decoder ended before the session's work directory goes
 }
 
-void MainWindow::Run(const QString& doing, const Command& command) {
-  if (busy_) return;
+bool MainWindow::Run(const QString& doing, const Command& command) {
+  if (busy_) return false;
   ShowBusy(true);
   ShowStatus(doing + QStringLiteral("\u2026  Cancel or Escape stops it."));
   const int lines_before = controls_.log->LineCount();
@@ -187,6 +187,7 @@ void MainWindow::Run(const QString& doing, const Command& command) {
   ShowTitle();
   if (quit_when_idle_) QCoreApplication::quit();
   else if (close_when_idle_) close();
+  return true;
 }
 
 void MainWindow::ShowStatus(const QString& text) {
@@ -335,7 +336,7 @@ void MainWindow::OpenFirmwareFile(const QString& path) {
 
 // A firmware whose analysis ran through joins the recent ones.
 void MainWindow::OpenFirmwareBy(const PathStep& open) {
-  Run(QStringLiteral("Opening a firmware"), [this, &open](Session& session, FrontEnd& ui) {
+  const bool ran = Run(QStringLiteral("Opening a firmware"), [this, &open](Session& session, FrontEnd& ui) {
     // A new analysis: the decoding of the list it replaces ends first.
     thumbnails_->Stop();
     const std::optional<std::string> path = open(session, ui);
@@ -347,7 +348,8 @@ void MainWindow::OpenFirmwareBy(const PathStep& open) {
     if (!session.firmware.PicturesFound || found == 0) return name + QStringLiteral(": no picture found");
     return name + (found == 1 ? QStringLiteral(": 1 picture found") : QStringLiteral(": %1 pictures found").arg(found));
   });
-  StartThumbnails();
+  // A command that Run refused (another one is running) starts nothing.
+  if (ran) StartThumbnails();
 }
 
 void MainWindow::ChooseReplacement() {
@@ -392,7 +394,7 @@ void MainWindow::FillRecentMenu() {
 }
 
 void MainWindow::ReplacePicture() {
-  Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, FrontEnd& ui) {
+  const bool ran = Run(QStringLiteral("Replacing ") + SelectedName(), [this](Session& session, FrontEnd& ui) {
     session.options = ReadReplaceOptions(controls_);
     const int64_t start_before = session.Selected().StreamStart;
     if (mirvane::ReplacePicture(session, ui) != ReplaceOutcome::Replaced) {
@@ -411,16 +413,18 @@ void MainWindow::ReplacePicture() {
     return QStringLiteral("Replaced %1: %2 bytes %3; %4")
         .arg(SelectedName(), QLocale(QLocale::English).toString(static_cast<qlonglong>(now.DataSize)), place, kept);
   });
-  StartThumbnails();
+  // A command that Run refused (another one is running) starts nothing.
+  if (ran) StartThumbnails();
 }
 
 void MainWindow::RestoreOriginalFirmware() {
-  Run(QStringLiteral("Restoring the original firmware"), [](Session& session, FrontEnd& ui) {
+  const bool ran = Run(QStringLiteral("Restoring the original firmware"), [](Session& session, FrontEnd& ui) {
     if (mirvane::RestoreOriginalFirmware(session, ui) != RestoreOutcome::Restored)
       return QStringLiteral("Nothing was restored.");
     return QStringLiteral("Restored the original of %1").arg(QString::fromLocal8Bit(session.firmware.FirmwareName.c_str()));
   });
-  StartThumbnails();
+  // A command that Run refused (another one is running) starts nothing.
+  if (ran) StartThumbnails();
 }
 
 void MainWindow::ViewPicture() {

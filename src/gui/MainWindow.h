@@ -112,7 +112,8 @@ class MainWindow : public QWidget {
   // key, a drop or a timer let in while the running command lets events
   // run), with nothing of it done.
   using Command = std::function<QString(Session&, FrontEnd&)>;
-  void Run(const QString& doing, const Command& command);
+  // True when it ran the command.
+  bool Run(const QString& doing, const Command& command);
   // A command's step that yields the path it worked on: the dialog's answer
   // (nothing when cancelled or refused) or the path given.
   using PathStep = std::function<std::optional<std::string>(Session&, FrontEnd&)>;
