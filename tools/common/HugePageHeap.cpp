@@ -21,8 +21,6 @@ constexpr int kLargestHeapBlock = 32 << 20;
 // reserve must stay, so this lies above any reserve.
 constexpr int kTrimThreshold = 1 << 30;
 
-// A head shorter than this is left to the next blocks: a few pages.
-constexpr std::size_t kSmallestHead = 64 << 10;
 // Leaves room below the boundary for malloc's own header of the next block.
 constexpr std::size_t kHeadSlack = 64;
 
@@ -53,10 +51,12 @@ void ReserveHugePageHeap(std::size_t bytes) {
   madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   std::free(block);
   // The next blocks would be cut from the head below the first boundary, in
-  // 4 KiB pages. A block a little shorter than the head, kept and never
-  // touched, makes them start at the boundary instead.
+  // 4 KiB pages, and the first of them would straddle it. A block a little
+  // shorter than the head, kept and never touched, makes them start at the
+  // boundary instead; a head too short to hold one leaves the next block at
+  // most a few bytes below it.
   const std::size_t head = first - start;
-  if (head >= kSmallestHead) head_block = std::malloc(head - kHeadSlack);
+  if (head > 2 * kHeadSlack) head_block = std::malloc(head - kHeadSlack);
 }
 
 }  // namespace tools
