@@ -95,8 +95,8 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
                    " -----------------------------------");
   listener.Log(StreamFoundLine(r));
   listener.Log(r.GapSize == 0 ? std::string("non-fragmented.")
-                                  : "fragmented on 0x" + Hex4(static_cast<uint32_t>(r.BlockSize)) +
-                                        " blocks with 0x" + Hex4(static_cast<uint32_t>(r.GapSize)) +
+                                  : "fragmented on 0x" + HexSize(r.BlockSize) +
+                                        " blocks with 0x" + HexSize(r.GapSize) +
                                         " gaps.");
   listener.Log(DataSizeLine(r));
 
@@ -110,7 +110,7 @@ Discovery DiscoverMpeg2Picture(PictureScan& scan, int64_t t, int64_t& pos) {
     r.SpareSize = static_cast<int32_t>(e - ((e + last_block_data) / period) * r.GapSize - 2);
     // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
     listener.Log(r.SpareSize == 0 ? std::string("No spare space found :(")
-                                      : "Spare space  0x" + Hex4(static_cast<uint32_t>(r.SpareSize)) +
+                                      : "Spare space  0x" + HexSize(r.SpareSize) +
                                             " (" + std::to_string(r.SpareSize) + " bytes) found.");
   }
 

@@ -8,6 +8,10 @@ namespace mirvane {
 
 std::string Hex4(uint32_t v) { return fmt::format("{:04X}", v & 0xFFFFu); }
 
+std::string HexSize(int64_t size) {
+  return size < 0 ? Hex4(static_cast<uint32_t>(size)) : fmt::format("{:04X}", static_cast<uint64_t>(size));
+}
+
 std::string Hex8(uint32_t v) { return fmt::format("{:08X}", v); }
 
 std::string PadNumber(int64_t v, int width) { return fmt::format("{:>{}}", v, width); }

@@ -7,6 +7,12 @@ namespace mirvane {
 
 // The low 16 bits of v as exactly 4 upper-case hexadecimal digits.
 std::string Hex4(uint32_t v);
+// A size in the log's hexadecimal form: at least 4 upper-case digits, and
+// every digit of a size above 0xFFFF (70000 bytes is 0x11170, never the
+// 0x1170 that its low 16 bits alone would claim). A negative size (a room
+// that ends inside the next block's header) keeps its 16-bit form, 0xFFFE
+// for -2.
+std::string HexSize(int64_t size);
 // v as exactly 8 upper-case hexadecimal digits.
 std::string Hex8(uint32_t v);
 

@@ -16,7 +16,7 @@ std::string StreamFoundLine(const PictureRecord& record) {
 }
 
 std::string DataSizeLine(const PictureRecord& record) {
-  return "Picture data size is 0x" + Hex4(static_cast<uint32_t>(record.DataSize)) + " (" +
+  return "Picture data size is 0x" + HexSize(record.DataSize) + " (" +
          std::to_string(record.DataSize) + " bytes)";
 }
 

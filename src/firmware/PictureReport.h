@@ -15,8 +15,8 @@ std::string UpperKindName(StreamKind kind);
 // "MPEG2 Video 720x576 25.00 fps stream found at 0x... - 0x...,"
 std::string StreamFoundLine(const PictureRecord& record);
 
-// "Picture data size is 0x1170 (70000 bytes)": the hexadecimal part shows
-// only the low 16 bits, the decimal part is whole.
+// "Picture data size is 0x11170 (70000 bytes)": both parts give the whole
+// size (at least four hexadecimal digits).
 std::string DataSizeLine(const PictureRecord& record);
 
 }  // namespace mirvane

@@ -172,11 +172,11 @@ TEST_F(Mpeg2DiscoveryTest, FillReachingTheEndOfTheFileGivesNoSpare) {
   EXPECT_EQ(ui.log.size(), 6u);
 }
 
-TEST_F(Mpeg2DiscoveryTest, LargeDataSizeShowsLow16BitsInHex) {
+TEST_F(Mpeg2DiscoveryTest, LargeDataSizeShowsEveryHexDigit) {
   FirmwareComposer fw(0x20000);
   fw.PlaceMpeg2(0x1000, SyntheticMpeg2(720, 576, 0x23, 70000), {.zero_fill = 0, .after = 0x5A});
   Search(fw.bytes());
-  EXPECT_EQ(ui.log[4], "Picture data size is 0x1170 (70000 bytes)");
+  EXPECT_EQ(ui.log[4], "Picture data size is 0x11170 (70000 bytes)");
 }
 
 TEST_F(Mpeg2DiscoveryTest, AStreamWithoutItsOwnEndCodeRunsToTheNextOne) {

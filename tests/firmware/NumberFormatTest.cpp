@@ -13,6 +13,14 @@ TEST(NumberFormat, HexDigitsAreUpperCaseAndZeroPadded) {
   EXPECT_EQ(Hex8(0xFFFFFFFEu), "FFFFFFFE");
 }
 
+TEST(NumberFormat, HexSizeKeepsEveryDigitOfASize) {
+  EXPECT_EQ(HexSize(0x40), "0040");
+  EXPECT_EQ(HexSize(0xFFFF), "FFFF");
+  EXPECT_EQ(HexSize(70000), "11170");  // the low 16 bits alone would claim 4464 bytes
+  EXPECT_EQ(HexSize(206758), "327A6");
+  EXPECT_EQ(HexSize(-2), "FFFE");  // a negative spare keeps its 16-bit form
+}
+
 TEST(NumberFormat, FixedPointHasTwoDecimalsRightAligned) {
   struct Case {
     int64_t bytes;
