@@ -132,10 +132,15 @@ std::vector<std::string> YuvScalerArgs() { return {"-M", "NO_HEADER"}; }
 
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output) {
+  return XvidEncrawArgs(temp_dir, std::to_string(quantizer), width, height, ntsc, output);
+}
+
+std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, const std::string& quantizer, int32_t width,
+                                        int32_t height, bool ntsc, const std::string& output) {
   return {"-i",      WorkFile(temp_dir, work_file::kTmpYuv),
           "-type",   "0",
           "-single", "-cq",
-          std::to_string(quantizer),
+          quantizer,
           "-w",      std::to_string(width),
           "-h",      std::to_string(height),
           "-framerate", ntsc ? "29.97" : "25",

@@ -141,7 +141,8 @@ struct Attempts {
 // when every program succeeded and it would fit: a longer one, or an empty
 // one, counts as too long and is never written anyway.
 EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& runner, Files& files,
-                             Listener& listener, int32_t setting, const std::string& output, Attempts& attempts) {
+                             Listener& listener, const FitPlan& plan, int32_t setting, const std::string& output,
+                             Attempts& attempts) {
   const std::string& tmp = request.work_dir;
   const PictureRecord& picture = request.picture;
   const bool ntsc = picture.FrameRate != 25.0;
@@ -164,7 +165,7 @@ EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& r
     // attempt fails the same way.
     run = *attempts.raw_frame;
     if (run.failure.empty())
-      run = RunChecked(runner, {{encoder, XvidEncrawArgs(tmp, setting, picture.Width, picture.Height, ntsc, output)}},
+      run = RunChecked(runner, {{encoder, XvidEncrawArgs(tmp, SettingText(setting, plan.scale), picture.Width, picture.Height, ntsc, output)}},
                        {}, listener);
   }
   EncodedAttempt attempt(files.Size(output), std::move(run.failure));
@@ -210,9 +211,10 @@ ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& r
   files.Remove(output);
 
   Attempts attempts;
+  const FitPlan plan = ConversionPlan(picture.Kind, request.room, picture.FrameRate);
   const FitResult fit = FitSearch(
-      ConversionPlan(picture.Kind, request.room, picture.FrameRate), picture.Kind, request.room,
-      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, setting, output, attempts); },
+      plan, picture.Kind, request.room,
+      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, plan, setting, output, attempts); },
       listener);
   if (fit.outcome == FitResult::Outcome::NoOutput) return {ConversionResult::Outcome::NoOutput, {}, {}};
   if (fit.outcome == FitResult::Outcome::NoRoom) return {ConversionResult::Outcome::NoRoom, {}, {}};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <xvid.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tools {
+
+// A quantizer between two whole ones: `raised` macroblocks of the picture
+// are coded with the quantizer field of `quantizer` + 1, the others with that
+// of `quantizer` (with luminance masking, each field as the masking makes it
+// for that frame quantizer). The output length then falls step by step
+// between the two whole quantizers' lengths instead of jumping from one to
+// the other.
+//
+// The raised macroblocks are the busiest ones (largest luma variance): a
+// coarser step shows least where the picture is busy, and there it saves the
+// most bytes per macroblock, so the fewest macroblocks change and the fewest
+// quantizer changes are coded.
+struct QuantizerMix {
+  int quantizer = 2;  // the whole quantizer, 1..30
+  int raised = 0;     // macroblocks at quantizer + 1
+  bool luminance_masking = false;
+  // Set by the plugin while the encoder lives: the masking plugin's handle.
+  void* masking = nullptr;
+};
+
+// The xvid encoder plugin for a QuantizerMix (its parameter). It replaces the
+// luminance masking plugin: it runs that itself for both fields.
+int QuantizerMixPlugin(void* handle, int opt, void* param1, void* param2);
+
+// The absolute quantizer of each macroblock, in coding order, as one field
+// mixes the two: field_q where `raise` is false, field_q1 where it is true,
+// every step from one macroblock to the next held within the +-2 a
+// macroblock header can code and every value within 1..31.
+std::vector<int> MixFields(std::span<const int> field_q, std::span<const int> field_q1, const std::vector<bool>& raise);
+
+// Which macroblocks to raise: the `count` with the largest variance, ties
+// going to the earlier macroblock.
+std::vector<bool> BusiestMacroblocks(std::span<const int64_t> variance, int count);
+
+}  // namespace tools
