@@ -95,9 +95,11 @@ std::string WorkFile(const std::string& temp_dir, const char* name) { return AsP
 }  // namespace
 
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
-                                            const std::vector<std::string>& options) {
+                                            const std::vector<std::string>& options,
+                                            const std::optional<std::pair<int32_t, int32_t>>& scaled_to) {
   std::vector<std::string> args = {AsPathArgument(source), "-w", "--jh", "--o", WorkFile(temp_dir, work_file::kJpgResBmp)};
   args.insert(args.end(), options.begin(), options.end());
+  if (scaled_to) args.push_back("--S" + std::to_string(scaled_to->first) + "," + std::to_string(scaled_to->second));
   return args;
 }
 

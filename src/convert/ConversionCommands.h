@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/PictureShape.h"
@@ -37,9 +38,13 @@ std::vector<std::string> ConversionOptions(const ConversionChoices& choices);
 // quoting), and a relative one that begins with "-" as "./-...", so that no
 // program reads a file name as an option.
 
-// pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS...
+// pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS... [--S<w>,<h>]
+// With `scaled_to` (the size the second pass scales the turned picture to:
+// the frame, or the area it is drawn in), the converter may decode a large
+// JPEG at a reduced scale that keeps at least twice that size.
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
-                                            const std::vector<std::string>& options);
+                                            const std::vector<std::string>& options,
+                                            const std::optional<std::pair<int32_t, int32_t>>& scaled_to = std::nullopt);
 // pvw32con $jpg_res.bmp -j --jq100 --o $jpg_res.jpg --X<w> --Y<h> [--P<x>,<y>,<w>,<h>]
 // (with a placement the picture is drawn there on a black frame instead of
 // being stretched to it).

@@ -88,18 +88,24 @@ std::vector<std::string> PrepareJpeg(const ConversionRequest& request, PipelineR
     // The converter reports an unreadable file itself.
   }
   const ConversionChoices upright = Upright(request.choices, photo.Orientation);
-  std::vector<std::string> failure =
-      RunChecked(runner, {{"pvw32con", FirstConverterArgs(request.source, request.work_dir, ConversionOptions(upright))}},
-                 {}, listener)
-          .failure;
-  if (!failure.empty()) return failure;
-  // The shape is drawn from the photo as the first pass turned it.
+  // The shape is drawn from the photo as the first pass turns it.
   const bool turned = upright.rotation == 90 || upright.rotation == 270;
   const std::optional<DrawnArea> placement =
       photo.Valid ? PlaceOnFrame(request.choices.shape, turned ? photo.Height : photo.Width,
                                  turned ? photo.Width : photo.Height, picture.Width, picture.Height,
                                  DisplayAspectOf(request.aspect_code, picture.Width, picture.Height))
                   : std::nullopt;
+  // What the second pass scales the turned picture to, so that the first
+  // may decode a large photo smaller.
+  const std::pair<int32_t, int32_t> scaled_to =
+      placement ? std::pair{placement->width, placement->height} : std::pair{picture.Width, picture.Height};
+  std::vector<std::string> failure =
+      RunChecked(runner,
+                 {{"pvw32con", FirstConverterArgs(request.source, request.work_dir, ConversionOptions(upright),
+                                                  scaled_to)}},
+                 {}, listener)
+          .failure;
+  if (!failure.empty()) return failure;
   return RunChecked(runner,
                     {{"pvw32con", SecondConverterArgs(request.work_dir, picture.Width, picture.Height, placement)}},
                     {}, listener)

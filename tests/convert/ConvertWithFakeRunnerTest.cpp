@@ -101,6 +101,7 @@ TEST_F(ConvertWithFakeRunnerTest, PreparesOnceThenEncodesAtEachSettingOfTheSearc
   EXPECT_EQ(runner.Programs(0), "pvw32con");
   EXPECT_EQ(runner.runs[0].pipeline[0].args[0], "/pictures/-a photo.jpg") << "the name goes whole, as one argument";
   EXPECT_THAT(runner.runs[0].pipeline[0].args, ::testing::Contains("--r90"));
+  EXPECT_EQ(runner.runs[0].pipeline[0].args.back(), "--S720,480") << "the size the second pass scales to";
   EXPECT_EQ(runner.Programs(1), "pvw32con");
   EXPECT_THAT(runner.runs[1].pipeline[0].args, ::testing::Contains("--X720"));
   for (size_t k = 2; k < runner.runs.size(); ++k) EXPECT_EQ(runner.Programs(k), "jpeg2yuv | mpeg2enc") << k;
