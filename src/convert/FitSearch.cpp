@@ -85,13 +85,13 @@ int32_t AimedSetting(const FitPlan& plan, int32_t room, const SeenLength& too_lo
     if (width < 2) return fits.setting;
     double share = 0.5;
     if (long_known && fit_known && too_long.length > target && fits.length <= target) {
-      // Where the log length reaches the room on the line between the
-      // bounds. The length between two whole quantizers bends (the busiest
-      // macroblocks, raised first, save the most), so the plain line would
-      // close in from one side only: the bound that outcomes on the other
-      // side keep leaving in place weighs half as much each time (the
-      // Illinois rule).
-      double over_by = std::log(too_long.length / target), under_by = std::log(target / fits.length);
+      // Where the length reaches the room on the line between the bounds
+      // (the encoder spreads the share over its macroblocks by their bits,
+      // so that the length falls about evenly with it). Where the length
+      // bends all the same, the plain line would close in from one side
+      // only: the bound that outcomes on the other side keep leaving in
+      // place weighs half as much each time (the Illinois rule).
+      double over_by = too_long.length - target, under_by = target - fits.length;
       if (kept_side > 1) (kept_over ? under_by : over_by) *= std::pow(0.5, kept_side - 1);
       if (over_by + under_by > 0) share = over_by / (over_by + under_by);
     }

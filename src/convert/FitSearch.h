@@ -84,8 +84,8 @@ struct SeenLength {
 //   typical one), and the next is the whole setting where that reaches the
 //   room, rounded toward fitting; after three outcomes in a row on one side,
 //   the whole setting halfway between instead;
-// - one whole unit apart: the length is interpolated between the bounds (on
-//   a log scale) at the room, a bound kept again weighing half as much each
+// - one whole unit apart: the length is interpolated linearly between the
+//   bounds at the room, a bound kept again weighing half as much each
 //   time, held at least a twentieth of the interval from each bound, so that
 //   the interval always narrows.
 int32_t AimedSetting(const FitPlan& plan, int32_t room, const SeenLength& too_long, const SeenLength& fits,

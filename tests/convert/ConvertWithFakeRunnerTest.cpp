@@ -460,7 +460,7 @@ TEST_F(ConvertWithFakeRunnerTest, TheRawMpeg4FrameIsMadeOnceAndTheChosenOutputIs
               ElementsAre("pvw32con", "pvw32con", "jpeg2yuv | yuvscaler | yuvtrim"));
   EXPECT_EQ(std::count(programs.begin(), programs.end(), "jpeg2yuv | yuvscaler | yuvtrim"), 1);
   EXPECT_EQ(std::count(programs.begin(), programs.end(), "xvid_encraw"), static_cast<long>(programs.size()) - 3);
-  EXPECT_THAT(quantizers, ElementsAre("1", "3", "8", "20", "26", "25", "24", "22", "21", "21.866", "21.99", "21.999"));
+  EXPECT_THAT(quantizers, ElementsAre("1", "3", "8", "20", "26", "25", "24", "22", "21", "21.907", "21.995", "21.999"));
   EXPECT_EQ(result.stream.Length, static_cast<int32_t>(size_of(22)) - 10);
   EXPECT_EQ(ReadWholeFile(result.stream.Path), EncoderOutput(request.picture, size_of(22)))
       << "the quantizer-22 output, not the last one made";

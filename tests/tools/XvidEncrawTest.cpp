@@ -189,10 +189,18 @@ TEST(XvidEncraw, ADecimalQuantizerFallsBetweenTheWholeOnes) {
       ASSERT_EQ(decoded.size(), source.size()) << q;
       psnrs.push_back(Psnr(decoded, source));
     }
+    // Within the few bytes a quantizer change in a macroblock header costs
+    // (a handful of raised macroblocks may save less), each step is no
+    // longer than the one before, and the whole way falls.
     for (std::size_t i = 1; i < sizes.size(); ++i) {
-      EXPECT_LT(sizes[i], sizes[i - 1]) << quantizers[i] << " after " << quantizers[i - 1];
+      EXPECT_LE(sizes[i] * 1000, sizes[i - 1] * 1002) << quantizers[i] << " after " << quantizers[i - 1];
+      if (i + 1 < sizes.size()) {
+        EXPECT_GT(sizes[i], sizes.back()) << quantizers[i] << " not above quantizer 5";
+      }
       EXPECT_LE(psnrs[i], psnrs[i - 1] + 0.05) << quantizers[i] << " after " << quantizers[i - 1];
     }
+    EXPECT_LT(sizes[3] * 100, sizes[0] * 99) << "halfway saves something";
+    EXPECT_GT(sizes[3] * 100, sizes.back() * 101) << "and not all";
   }
 }
 
@@ -208,8 +216,8 @@ TEST(XvidEncraw, WholeQuantizersEncodeAsBefore) {
   };
   const auto four = encode("4");
   EXPECT_EQ(encode("4.0"), four);
-  EXPECT_EQ(encode("4.004"), four) << "half a macroblock rounds to none";
-  EXPECT_NE(encode("4.02"), four) << "two macroblocks raised";
+  EXPECT_EQ(encode("4.004"), four) << "less than half a macroblock's worth";
+  EXPECT_NE(encode("4.05"), four);
   EXPECT_EQ(encode("4.999"), encode("5"));
   EXPECT_EQ(encode("31.5"), encode("31"));
 }
@@ -233,13 +241,23 @@ TEST(QuantizerMix, MixedFieldsKeepEveryStepCodable) {
   }
 }
 
-TEST(QuantizerMix, RaisesTheBusiestMacroblocksFirst) {
-  const std::vector<int64_t> variance = {5, 90, 7, 90, 1, 60};
-  EXPECT_EQ(tools::BusiestMacroblocks(variance, 0), std::vector<bool>(6, false));
-  EXPECT_EQ(tools::BusiestMacroblocks(variance, 1), (std::vector<bool>{false, true, false, false, false, false}))
+TEST(QuantizerMix, RaisesTheBusiestMacroblocksFirstByTheirShareOfTheBits) {
+  // Variances (times 65536) of six macroblocks; at quantizer 4 a flat one
+  // weighs nothing, and the share counts each by its weight.
+  const std::vector<int64_t> variance = {0, 90 << 16, 7 << 16, 90 << 16, 0, 60 << 16};
+  EXPECT_EQ(tools::MacroblockWeight(0, 4), 0.0);
+  EXPECT_DOUBLE_EQ(tools::MacroblockWeight(48 << 16, 4), 2.0);  // log2(1 + 48 / 16)
+  double total = 0;
+  for (int64_t v : variance) total += tools::MacroblockWeight(v, 4);
+  const double busiest = tools::MacroblockWeight(90 << 16, 4) / total;
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 0.0), std::vector<bool>(6, false));
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, busiest), (std::vector<bool>{false, true, false, false, false, false}))
       << "ties go to the earlier macroblock";
-  EXPECT_EQ(tools::BusiestMacroblocks(variance, 3), (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_EQ(tools::BusiestMacroblocks(variance, 9), std::vector<bool>(6, true));
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, busiest * 0.49), std::vector<bool>(6, false))
+      << "a macroblock counts from its middle";
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 2.5 * busiest), (std::vector<bool>{false, true, false, true, false, true}));
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 0.999), (std::vector<bool>{false, true, true, true, false, true}))
+      << "the flat ones would save nothing";
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 //   xvid_encraw -i RAW -type 0 -single -cq Q -w W -h H -framerate F -frames 1
 //               -lumimasking -qtype 0 -o OUT
 //
-// Q may have decimals (4.37): that share of the macroblocks, the busiest, is
-// coded at the next coarser whole quantizer (QuantizerMix), so the length
-// falls step by step between two whole quantizers.
+// Q may have decimals (4.37): about that share of the picture's bits, in its
+// busiest macroblocks, is coded at the next coarser whole quantizer
+// (QuantizerMix), so the length falls step by step between two whole
+// quantizers.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -56,13 +57,14 @@ int main(int argc, char** argv) {
     const int whole = static_cast<int>(std::floor(std::min(quantizer, 31.0)));
     settings.quantizer = whole;
     if (whole < 31) {
-      // The share of macroblocks at whole + 1; all of them is that whole quantizer.
+      // Less than half a macroblock's worth is the whole quantizer, all but
+      // half of one the next.
       const int count = tools::MacroblockCount(width, height);
-      const int raised = static_cast<int>(std::lround((quantizer - whole) * count));
-      if (raised >= count)
+      const double share = quantizer - whole;
+      if (share * count >= count - 0.5)
         settings.quantizer = whole + 1;
-      else
-        settings.raised_macroblocks = raised;
+      else if (share * count >= 0.5)
+        settings.raised_share = share;
     }
     settings.time_increment = time.increment;
     settings.time_resolution = time.resolution;

@@ -1,6 +1,7 @@
 #include "xvid_encraw/QuantizerMix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -46,7 +47,7 @@ std::vector<int64_t> LumaVariances(const xvid_plg_data_t& data) {
           squares += int64_t{row[c]} * row[c];
         }
       }
-      variance.push_back(squares * 256 - sum * sum);  // 256^2 times the variance
+      variance.push_back(squares * 256 - sum * sum);  // 65536 times the variance
     }
   }
   return variance;
@@ -57,7 +58,7 @@ int Frame(QuantizerMix& mix, xvid_plg_data_t& data) {
   const int quant = std::clamp(data.quant, kMinQuant, kMaxQuant - 1);
   const std::vector<int> low = FieldAt(mix, data, quant);
   const std::vector<int> high = FieldAt(mix, data, quant + 1);
-  const std::vector<bool> raise = BusiestMacroblocks(LumaVariances(data), mix.raised);
+  const std::vector<bool> raise = RaisedMacroblocks(LumaVariances(data), quant, mix.share);
   const std::vector<int> field = MixFields(low, high, raise);
   data.quant = field[0];
   for (int y = 0; y < data.mb_height; ++y) {
@@ -82,13 +83,25 @@ std::vector<int> MixFields(std::span<const int> field_q, std::span<const int> fi
   return field;
 }
 
-std::vector<bool> BusiestMacroblocks(std::span<const int64_t> variance, int count) {
+double MacroblockWeight(int64_t variance, int quant) {
+  const double spread = static_cast<double>(std::max<int64_t>(variance, 0)) / 65536.0;
+  return std::log2(1.0 + spread / (static_cast<double>(quant) * quant));
+}
+
+std::vector<bool> RaisedMacroblocks(std::span<const int64_t> variance, int quant, double share) {
   std::vector<std::size_t> order(variance.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return variance[a] > variance[b]; });
+  double total = 0;
+  for (int64_t v : variance) total += MacroblockWeight(v, quant);
   std::vector<bool> raise(variance.size(), false);
-  const std::size_t n = std::min(order.size(), static_cast<std::size_t>(std::max(count, 0)));
-  for (std::size_t k = 0; k < n; ++k) raise[order[k]] = true;
+  double taken = 0;
+  for (std::size_t i : order) {
+    const double weight = MacroblockWeight(variance[i], quant);
+    if (taken + weight / 2 >= share * total) break;
+    raise[i] = true;
+    taken += weight;
+  }
   return raise;
 }
 

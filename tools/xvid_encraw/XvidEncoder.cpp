@@ -40,10 +40,10 @@ std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, std::span
   masking.method = 0;  // luminance masking, not variance masking
   QuantizerMix mix;
   mix.quantizer = s.quantizer;
-  mix.raised = s.raised_macroblocks;
+  mix.share = s.raised_share;
   mix.luminance_masking = s.luminance_masking;
   // A mix runs the masking itself, for both of its fields.
-  const bool mixed = s.raised_macroblocks > 0;
+  const bool mixed = s.raised_share > 0;
   xvid_enc_plugin_t plugins[1] = {mixed ? xvid_enc_plugin_t{QuantizerMixPlugin, &mix}
                                         : xvid_enc_plugin_t{ClampedLumiMasking, &masking}};
 

@@ -14,9 +14,9 @@ struct IntraPictureSettings {
   int time_increment = 1;  // frame duration = time_increment / time_resolution s
   int time_resolution = 25;
   bool luminance_masking = false;
-  // Macroblocks coded at quantizer + 1 (QuantizerMix); 0 codes the whole
-  // picture at `quantizer` exactly as without a mix.
-  int raised_macroblocks = 0;
+  // The share of the macroblocks coded at quantizer + 1 (QuantizerMix); 0
+  // codes the whole picture at `quantizer` exactly as without a mix.
+  double raised_share = 0.0;
 };
 
 // Encodes one I420 frame (width × height luma samples, then the two chroma
