@@ -5,8 +5,10 @@
 // converts JPEG into a picture of that kind, size and frame rate within ROOM
 // bytes with the programs of TOOLS_DIR, copies the encoder's output file to
 // OUTPUT, and prints one line: "BYTES ATTEMPTS SECONDS" (BYTES the stream's
-// length as it would be written), or "failed" and the last log line.
+// length as it would be written), or "failed" and the last log line. With
+// CONVERT_CASE_LOG set, the conversion's log lines go to standard error.
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -24,6 +26,7 @@ class CountingListener : public mirvane::Listener {
   std::string last;
   void Log(const std::string& line) override {
     if (line.rfind("Converting using", 0) == 0) ++attempts;
+    if (std::getenv("CONVERT_CASE_LOG") != nullptr) std::cerr << line << "\n";
     last = line;
   }
   void Progress(int) override {}

@@ -35,6 +35,10 @@ cp "$data/photo_640x480.jpg" "$work/photo.jpg"
 # detail of one) for the tight MPEG-4 room.
 ffmpeg -nostdin -v error -y -i "$data/photo_640x480.jpg" \
   -vf "scale=2560:1600:flags=lanczos,noise=alls=12:allf=t" -q:v 3 "$work/large.jpg"
+# And one of a phone camera's size (4032x3024), which the converter may
+# decode at half its size for a 720x576 picture.
+ffmpeg -nostdin -v error -y -i "$data/photo_640x480.jpg" \
+  -vf "scale=4032:3024:flags=lanczos,noise=alls=12:allf=t" -q:v 3 "$work/phone.jpg"
 # Warm the page cache: every row reads files the cache holds.
 cat "$work"/*.pristine > /dev/null
 
@@ -78,10 +82,12 @@ cli_rows() {  # cli_rows TAG BUILD
   time_one "$tag.jpeg2" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 1 --source "$work/photo.jpg"
   fresh fw16
   time_one "$tag.jpeg4" "$dir/mirvane-cli" replace "$work/fw16.bin" --picture 2 --source "$work/photo.jpg"
-  # The conversion alone (bench/convert_case, as Replace Image runs it) of the
-  # large photo into a 26 KB MPEG-4 room: no firmware has a room of that size
-  # at hand, and reading and writing one adds a few milliseconds.
-  time_one "$tag.large4" "$build/bench/convert_case" "$dir" "$work/large.jpg" mpeg4 720 576 25 26624 "$work/large.m4v"
+  # The conversion alone (each build's bench/convert_case, as its Replace
+  # Image runs it) of the large photos into a 26 KB MPEG-4 room: no firmware
+  # has a room of that size at hand, and reading and writing one adds a few
+  # milliseconds.
+  time_one "$tag.large4" "$dir/bench/convert_case" "$dir" "$work/large.jpg" mpeg4 720 576 25 26624 "$work/large.m4v"
+  time_one "$tag.phone4" "$dir/bench/convert_case" "$dir" "$work/phone.jpg" mpeg4 720 576 25 26624 "$work/phone.m4v"
 }
 
 for ((run = 0; run < runs; ++run)); do
@@ -133,6 +139,9 @@ row '`replace` ready-made stream, moved, vs `cp && sync`' moved cp16 1 3
 row 'JPEG replacement, MPEG-2 720x576, vs one attempt by hand' jpeg2 enc2 1 4
 row 'JPEG replacement, MPEG-4, vs one attempt by hand' jpeg4 enc4 1 4
 row 'JPEG conversion, 2560x1600 photo into a 26 KB MPEG-4 room, vs one attempt by hand' large4 enc4 1 4
+row 'JPEG conversion, 4032x3024 photo into a 26 KB MPEG-4 room, vs one attempt by hand' phone4 enc4 1 4
+# Attempts of a conversion into the 26 KB room, by convert_case.
+case_attempts() { "$1/bench/convert_case" "$1" "$work/$2.jpg" mpeg4 720 576 25 26624 "$work/$2.m4v" | cut -d' ' -f2; }
 echo "Encoder attempts: MPEG-2 $(attempts "$build" 1), MPEG-4 $(attempts "$build" 2)," \
-  "2560x1600 into 26 KB: $("$build/bench/convert_case" "$build" "$work/large.jpg" mpeg4 720 576 25 26624 "$work/large.m4v" | cut -d' ' -f2)" \
-  "${other:+(other build: MPEG-2 $(attempts "$other" 1), MPEG-4 $(attempts "$other" 2))}"
+  "2560x1600 into 26 KB: $(case_attempts "$build" large), 4032x3024: $(case_attempts "$build" phone)" \
+  "${other:+(other build: MPEG-2 $(attempts "$other" 1), MPEG-4 $(attempts "$other" 2), $(case_attempts "$other" large), $(case_attempts "$other" phone))}"

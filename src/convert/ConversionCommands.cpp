@@ -95,9 +95,11 @@ std::string WorkFile(const std::string& temp_dir, const char* name) { return AsP
 }  // namespace
 
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
-                                            const std::vector<std::string>& options) {
+                                            const std::vector<std::string>& options,
+                                            const std::optional<std::pair<int32_t, int32_t>>& scaled_to) {
   std::vector<std::string> args = {AsPathArgument(source), "-w", "--jh", "--o", WorkFile(temp_dir, work_file::kJpgResBmp)};
   args.insert(args.end(), options.begin(), options.end());
+  if (scaled_to) args.push_back("--S" + std::to_string(scaled_to->first) + "," + std::to_string(scaled_to->second));
   return args;
 }
 
@@ -132,10 +134,15 @@ std::vector<std::string> YuvScalerArgs() { return {"-M", "NO_HEADER"}; }
 
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output) {
+  return XvidEncrawArgs(temp_dir, std::to_string(quantizer), width, height, ntsc, output);
+}
+
+std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, const std::string& quantizer, int32_t width,
+                                        int32_t height, bool ntsc, const std::string& output) {
   return {"-i",      WorkFile(temp_dir, work_file::kTmpYuv),
           "-type",   "0",
           "-single", "-cq",
-          std::to_string(quantizer),
+          quantizer,
           "-w",      std::to_string(width),
           "-h",      std::to_string(height),
           "-framerate", ntsc ? "29.97" : "25",

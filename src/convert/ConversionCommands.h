@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/PictureShape.h"
@@ -37,9 +38,13 @@ std::vector<std::string> ConversionOptions(const ConversionChoices& choices);
 // quoting), and a relative one that begins with "-" as "./-...", so that no
 // program reads a file name as an option.
 
-// pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS...
+// pvw32con SRC -w --jh --o $jpg_res.bmp OPTIONS... [--S<w>,<h>]
+// With `scaled_to` (the size the second pass scales the turned picture to:
+// the frame, or the area it is drawn in), the converter may decode a large
+// JPEG at a reduced scale that keeps at least twice that size.
 std::vector<std::string> FirstConverterArgs(const std::string& source, const std::string& temp_dir,
-                                            const std::vector<std::string>& options);
+                                            const std::vector<std::string>& options,
+                                            const std::optional<std::pair<int32_t, int32_t>>& scaled_to = std::nullopt);
 // pvw32con $jpg_res.bmp -j --jq100 --o $jpg_res.jpg --X<w> --Y<h> [--P<x>,<y>,<w>,<h>]
 // (with a placement the picture is drawn there on a black frame instead of
 // being stretched to it).
@@ -54,6 +59,10 @@ std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::str
 std::vector<std::string> YuvScalerArgs();
 // xvid_encraw -i $tmp.yuv -type 0 -single -cq Q -w W -h H -framerate F -frames 1 -lumimasking -qtype 0 -o OUT
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
+                                        int32_t height, bool ntsc, const std::string& output);
+// The same with the quantizer as text, which may have decimals ("4.125": the
+// encoder mixes quantizers 4 and 5 over the macroblocks).
+std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, const std::string& quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output);
 
 }  // namespace mirvane

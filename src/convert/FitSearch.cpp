@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -39,11 +40,89 @@ FitPlan ConversionPlan(StreamKind kind, int32_t room, double frame_rate) {
     plan.first = std::min(RateForBytes(room, frame_rate), finest);
     plan.attempts = 30;
   } else {
-    plan.finest = 1;
-    plan.first = 1;
+    plan.scale = 1000;
+    plan.aimed = true;
+    plan.finest = plan.first = plan.scale;  // quantizer 1
     plan.too_long = 0;
+    plan.fits = 31 * plan.scale;
   }
   return plan;
+}
+
+std::string SettingText(int32_t setting, int32_t scale) {
+  if (scale <= 1) return std::to_string(setting);
+  const int64_t whole = setting / scale, part = std::abs(int64_t{setting} % scale);
+  std::string text = (setting < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+  if (part == 0) return text;
+  std::string digits = std::to_string(part + scale).substr(1);  // with its leading zeros
+  while (digits.back() == '0') digits.pop_back();
+  return text + "." + digits;
+}
+
+namespace {
+
+// How output length falls with the MPEG-4 quantizer on photos: about as
+// q^-0.8 (0.80-0.83 measured from quantizer 1 to 5 at 720x576).
+constexpr double kTypicalExponent = 0.8;
+
+}  // namespace
+
+int32_t AimedSetting(const FitPlan& plan, int32_t room, const SeenLength& too_long, const SeenLength& fits,
+                     bool fits_seen, int kept_side, bool kept_over, int& refined) {
+  // Three outcomes in a row on one side: the aim is off (a length that
+  // follows no power law there), so whole settings are halved instead,
+  // which bounds the attempts as halving does.
+  const bool halve = kept_side >= 3;
+  const int32_t unit = std::max(plan.scale, 1);
+  const double target = room;
+  const bool long_known = too_long.length > 0, fit_known = fits_seen && fits.length > 0;
+  if (int64_t{fits.setting} - too_long.setting <= unit) {
+    // Within one whole unit: refine only a fit that leaves much of the room.
+    if (!fits_seen) return fits.setting;
+    if (fits.length * 1000 >= int64_t{room} * plan.refine_below_permille || refined >= plan.refinements)
+      return fits.setting;
+    const int32_t width = fits.setting - too_long.setting;
+    if (width < 2) return fits.setting;
+    double share = 0.5;
+    if (long_known && fit_known && too_long.length > target && fits.length <= target) {
+      // Where the length reaches the room on the line between the bounds
+      // (the encoder spreads the share over its macroblocks by their bits,
+      // so that the length falls about evenly with it). Where the length
+      // bends all the same, the plain line would close in from one side
+      // only: the bound that outcomes on the other side keep leaving in
+      // place weighs half as much each time (the Illinois rule).
+      double over_by = too_long.length - target, under_by = target - fits.length;
+      if (kept_side > 1) (kept_over ? under_by : over_by) *= std::pow(0.5, kept_side - 1);
+      if (over_by + under_by > 0) share = over_by / (over_by + under_by);
+    }
+    share = std::clamp(share, 0.05, 0.95);
+    const int32_t next = std::clamp(too_long.setting + static_cast<int32_t>(std::lround(share * width)),
+                                    too_long.setting + 1, fits.setting - 1);
+    ++refined;
+    return next;
+  }
+  // Whole units: where a power law through what is known reaches the room.
+  const double low = static_cast<double>(too_long.setting) / unit, high = static_cast<double>(fits.setting) / unit;
+  double aim = (low + high) / 2;
+  const SeenLength* from = long_known ? &too_long : fit_known ? &fits : nullptr;
+  if (!halve && from != nullptr && from->setting > 0) {
+    double exponent = kTypicalExponent;
+    if (long_known && fit_known && too_long.setting > 0 && too_long.length > fits.length) {
+      const double measured = std::log(static_cast<double>(too_long.length) / fits.length) / std::log(high / low);
+      // An output that hardly follows the setting there says little about
+      // where the room is reached: halve then.
+      exponent = measured > 0.05 ? measured : 0.0;
+    }
+    if (exponent > 0) aim = static_cast<double>(from->setting) / unit * std::pow(from->length / target, 1 / exponent);
+  }
+  // Rounded toward fitting, strictly inside the interval (the fits bound
+  // itself when it was not encoded yet).
+  const double limit = 1e6;
+  const int64_t whole = static_cast<int64_t>(std::ceil(std::clamp(aim, -limit, limit) - 1e-9));
+  const int64_t lowest = int64_t{too_long.setting} / unit + 1;
+  const int64_t highest = (int64_t{fits.setting} - (fits_seen ? 1 : 0)) / unit;
+  if (lowest > highest) return fits.setting;
+  return static_cast<int32_t>(std::clamp(whole, lowest, highest) * unit);
 }
 
 int32_t HalfToEven(int64_t sum) {
@@ -98,6 +177,20 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
   int32_t last_encoded = 0;
   // The longest fitting output so far (the latest of equal ones).
   std::optional<int32_t> best;
+  int refined = 0;  // aimed: settings between whole ones tried
+  // Aimed: how many outcomes in a row were on the same side of the room, and
+  // which side (too long or not).
+  std::optional<bool> last_over;
+  int same_side = 0;
+  const auto seen = [&](int32_t s) {
+    const auto it = known.find(s);
+    return SeenLength{s, it != known.end() && it->second.valid ? it->second.size - plan.header_skip : 0};
+  };
+  const auto next_setting = [&] {
+    if (!plan.aimed) return HalfToEven(int64_t{too_long} + fits);
+    return AimedSetting(plan, room, seen(too_long), seen(fits), known.count(fits) != 0, same_side,
+                        last_over.value_or(false), refined);
+  };
 
   for (;;) {
     Known outcome;
@@ -125,7 +218,8 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
       result.size = *size;
       listener.Log(kind == StreamKind::Mpeg2
                        ? "Converting using bitrate " + std::to_string(setting) + "kbps - file size= " + std::to_string(*size)
-                       : "Converting using quantizer " + std::to_string(setting) + " - file size= " + std::to_string(*size));
+                       : "Converting using quantizer " + SettingText(setting, plan.scale) +
+                             " - file size= " + std::to_string(*size));
       for (const std::string& line : attempt.failure) listener.Log(line);
       listener.Idle();
 
@@ -183,13 +277,23 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
     const int32_t previous = setting;
     const bool over = outcome.over;
     const bool under = outcome.under;
+    if (over && plan.aimed && setting >= plan.fits) {
+      // The coarsest setting is too long: no output will fit.
+      listener.Progress(100);
+      result.outcome = FitResult::Outcome::RanOut;
+      return result;
+    }
+    if (over || under) {
+      same_side = last_over && *last_over == over ? same_side + 1 : 1;
+      last_over = over;
+    }
     if (over) {
       too_long = setting;
-      setting = HalfToEven(int64_t{too_long} + fits);
+      setting = next_setting();
     }
     if (under) {
       fits = setting;
-      setting = HalfToEven(int64_t{too_long} + fits);
+      setting = next_setting();
     }
     if (over && setting == previous) {
       setting += plan.stuck_step;
@@ -202,6 +306,15 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
       // left, and no more than the halvings the interval still allows.
       const int32_t possible = ends ? 0 : std::clamp(HalvingsLeft(too_long, fits), 1, left);
       listener.Progress(result.attempts_made * 100 / (result.attempts_made + possible));
+    }
+    if (ends && plan.aimed && left == 0 && best) {
+      // Aimed: the attempts ran out, and the longest output that fitted is
+      // handed on rather than thrown away.
+      result.outcome = FitResult::Outcome::Finished;
+      result.setting = *best;
+      result.size = known.at(*best).size;
+      result.chosen_is_last = *best == last_encoded;
+      return result;
     }
     if (ends) {
       // The search ends on `previous`: its output is the one handed on.

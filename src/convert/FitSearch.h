@@ -26,6 +26,20 @@ struct FitPlan {
   // A fitting output within this many thousandths of the room ends the
   // search; 0: only an exact fit does.
   int32_t close_permille = 0;
+  // Settings per whole unit of the encoder's setting: 1000 when the MPEG-4
+  // quantizer is set in thousandths (4.125 is 4125).
+  int32_t scale = 1;
+  // Aim each next setting from the lengths already seen instead of halving
+  // the interval (AimedSetting): whole units first, then, between the finest
+  // whole setting that fits and the next finer one, which is too long,
+  // settings in between. A too-long output at the fits bound the plan starts
+  // with (the coarsest setting) ends the search: nothing coarser exists.
+  bool aimed = false;
+  // Aimed: settings between two whole ones are tried only when the whole one
+  // that fits leaves the room emptier than this many thousandths, and at
+  // most this many times.
+  int32_t refine_below_permille = 950;
+  int32_t refinements = 4;
 };
 
 // The plain halving plan: fixed start values by kind, no early end.
@@ -36,8 +50,10 @@ FitPlan PlanFor(StreamKind kind);
 //   (kbit/s * 1000 / 8 / fps, at most the decoder's 229,376-byte buffer), so
 //   the first attempt is the rate whose frame is exactly the room, the
 //   too-long bound the rate just past the buffer's, which is the finest;
-// - MPEG-4: the finest quantizer 1 first (a fit there ends the search in one
-//   encoding), bounds 0 and 31;
+// - MPEG-4: the quantizer in thousandths (the encoder mixes two whole
+//   quantizers over the macroblocks), the finest quantizer 1 first (a fit
+//   there ends the search in one encoding), bounds 0 and 31, the next
+//   settings aimed from the lengths seen (FitPlan::aimed);
 // - both end once an output fits within 1% of the room.
 FitPlan ConversionPlan(StreamKind kind, int32_t room, double frame_rate);
 
@@ -45,6 +61,35 @@ FitPlan ConversionPlan(StreamKind kind, int32_t room, double frame_rate);
 // (25, or 30000/1001 for every other rate), rounded down: the encoder's
 // budget at that rate is then at most `bytes`.
 int32_t RateForBytes(int64_t bytes, double frame_rate);
+
+// The setting as the encoder and the log take it: in whole units, with the
+// decimals of `scale` (a power of ten) where it has any, trailing zeros
+// dropped: 4125 at scale 1000 is "4.125", 4000 is "4".
+std::string SettingText(int32_t setting, int32_t scale);
+
+// The length an encoder's output is taken to have at a setting.
+struct SeenLength {
+  int32_t setting;
+  int64_t length;  // 0 or less: unknown (no valid output there)
+};
+
+// The aimed search's next setting between the too-long bound and the fits
+// bound (exclusive; the fits bound itself when nothing lies between, when it
+// was not encoded yet and nothing whole lies between, or when it needs no
+// refining), from their lengths, `refined` counting the settings between
+// whole ones tried so far (raised when one is chosen), `kept_side` the
+// outcomes in a row that were too long (`kept_over`) or fitted:
+// - bounds more than one whole unit apart: the output length is taken to
+//   fall as a power of the setting (the exponent from the two bounds, else a
+//   typical one), and the next is the whole setting where that reaches the
+//   room, rounded toward fitting; after three outcomes in a row on one side,
+//   the whole setting halfway between instead;
+// - one whole unit apart: the length is interpolated linearly between the
+//   bounds at the room, a bound kept again weighing half as much each
+//   time, held at least a twentieth of the interval from each bound, so that
+//   the interval always narrows.
+int32_t AimedSetting(const FitPlan& plan, int32_t room, const SeenLength& too_long, const SeenLength& fits,
+                     bool fits_seen, int kept_side, bool kept_over, int& refined);
 
 // Nearest integer to sum / 2, a half going to the even neighbour.
 int32_t HalfToEven(int64_t sum);

@@ -88,18 +88,24 @@ std::vector<std::string> PrepareJpeg(const ConversionRequest& request, PipelineR
     // The converter reports an unreadable file itself.
   }
   const ConversionChoices upright = Upright(request.choices, photo.Orientation);
-  std::vector<std::string> failure =
-      RunChecked(runner, {{"pvw32con", FirstConverterArgs(request.source, request.work_dir, ConversionOptions(upright))}},
-                 {}, listener)
-          .failure;
-  if (!failure.empty()) return failure;
-  // The shape is drawn from the photo as the first pass turned it.
+  // The shape is drawn from the photo as the first pass turns it.
   const bool turned = upright.rotation == 90 || upright.rotation == 270;
   const std::optional<DrawnArea> placement =
       photo.Valid ? PlaceOnFrame(request.choices.shape, turned ? photo.Height : photo.Width,
                                  turned ? photo.Width : photo.Height, picture.Width, picture.Height,
                                  DisplayAspectOf(request.aspect_code, picture.Width, picture.Height))
                   : std::nullopt;
+  // What the second pass scales the turned picture to, so that the first
+  // may decode a large photo smaller.
+  const std::pair<int32_t, int32_t> scaled_to =
+      placement ? std::pair{placement->width, placement->height} : std::pair{picture.Width, picture.Height};
+  std::vector<std::string> failure =
+      RunChecked(runner,
+                 {{"pvw32con", FirstConverterArgs(request.source, request.work_dir, ConversionOptions(upright),
+                                                  scaled_to)}},
+                 {}, listener)
+          .failure;
+  if (!failure.empty()) return failure;
   return RunChecked(runner,
                     {{"pvw32con", SecondConverterArgs(request.work_dir, picture.Width, picture.Height, placement)}},
                     {}, listener)
@@ -141,7 +147,8 @@ struct Attempts {
 // when every program succeeded and it would fit: a longer one, or an empty
 // one, counts as too long and is never written anyway.
 EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& runner, Files& files,
-                             Listener& listener, int32_t setting, const std::string& output, Attempts& attempts) {
+                             Listener& listener, const FitPlan& plan, int32_t setting, const std::string& output,
+                             Attempts& attempts) {
   const std::string& tmp = request.work_dir;
   const PictureRecord& picture = request.picture;
   const bool ntsc = picture.FrameRate != 25.0;
@@ -164,7 +171,7 @@ EncodedAttempt EncodeAttempt(const ConversionRequest& request, PipelineRunner& r
     // attempt fails the same way.
     run = *attempts.raw_frame;
     if (run.failure.empty())
-      run = RunChecked(runner, {{encoder, XvidEncrawArgs(tmp, setting, picture.Width, picture.Height, ntsc, output)}},
+      run = RunChecked(runner, {{encoder, XvidEncrawArgs(tmp, SettingText(setting, plan.scale), picture.Width, picture.Height, ntsc, output)}},
                        {}, listener);
   }
   EncodedAttempt attempt(files.Size(output), std::move(run.failure));
@@ -210,9 +217,10 @@ ConversionResult ConvertJpeg(const ConversionRequest& request, PipelineRunner& r
   files.Remove(output);
 
   Attempts attempts;
+  const FitPlan plan = ConversionPlan(picture.Kind, request.room, picture.FrameRate);
   const FitResult fit = FitSearch(
-      ConversionPlan(picture.Kind, request.room, picture.FrameRate), picture.Kind, request.room,
-      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, setting, output, attempts); },
+      plan, picture.Kind, request.room,
+      [&](int32_t setting) { return EncodeAttempt(request, runner, files, listener, plan, setting, output, attempts); },
       listener);
   if (fit.outcome == FitResult::Outcome::NoOutput) return {ConversionResult::Outcome::NoOutput, {}, {}};
   if (fit.outcome == FitResult::Outcome::NoRoom) return {ConversionResult::Outcome::NoRoom, {}, {}};

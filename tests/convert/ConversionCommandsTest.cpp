@@ -130,6 +130,12 @@ TEST(ConversionCommands, FrameRateDecidesTheEncoderOptions) {
                           "/t/$jpg_res.m4v"));
   EXPECT_THAT(XvidEncrawArgs("/t", 2, 720, 576, false, "o"),
               ::testing::Contains("25"));
+  EXPECT_EQ(XvidEncrawArgs("/t", "4.125", 720, 576, false, "o")[6], "4.125") << "a quantizer between 4 and 5";
+}
+
+TEST(ConversionCommands, TheFirstPassLearnsTheSizeThePictureIsScaledTo) {
+  EXPECT_THAT(FirstConverterArgs("/p/a.jpg", "/t", {"--24", "--r90"}, std::pair{576, 720}),
+              ElementsAre("/p/a.jpg", "-w", "--jh", "--o", "/t/$jpg_res.bmp", "--24", "--r90", "--S576,720"));
 }
 
 }  // namespace

@@ -59,16 +59,16 @@ class ConvertWithFakeRunnerTest : public ::testing::Test {
     StageResult result{true, 0, {}};
   };
 
-  // Every encoder run does what `run` says for its setting; the other
-  // programs succeed.
-  void Encoder(std::function<EncoderRun(int)> run) {
+  // Every encoder run does what `run` says for its setting (the MPEG-4
+  // quantizer may have decimals); the other programs succeed.
+  void Encoder(std::function<EncoderRun(double)> run) {
     runner.on_run = [run](const std::vector<Stage>& pipeline, const Redirection&) {
       std::vector<StageResult> results(pipeline.size(), StageResult{true, 0, {}});
       const Stage& last = pipeline.back();
       if (last.program == "mpeg2enc" || last.program == "xvid_encraw") {
         const auto& a = last.args;
         const auto rate = std::find(a.begin(), a.end(), last.program == "mpeg2enc" ? "-b" : "-cq");
-        const EncoderRun done = run(std::stoi(*(rate + 1)));
+        const EncoderRun done = run(std::stod(*(rate + 1)));
         if (done.output) WriteWholeFile(OutputOf(last), *done.output);
         results.back() = done.result;
       }
@@ -77,8 +77,8 @@ class ConvertWithFakeRunnerTest : public ::testing::Test {
   }
 
   // Every encoder run leaves a complete stream of size(setting) bytes.
-  void EncoderWrites(std::function<size_t(int)> size) {
-    Encoder([this, size](int setting) { return EncoderRun{EncoderOutput(request.picture, size(setting))}; });
+  void EncoderWrites(std::function<size_t(double)> size) {
+    Encoder([this, size](double setting) { return EncoderRun{EncoderOutput(request.picture, size(setting))}; });
   }
 
   test::TempDir work;
@@ -101,6 +101,7 @@ TEST_F(ConvertWithFakeRunnerTest, PreparesOnceThenEncodesAtEachSettingOfTheSearc
   EXPECT_EQ(runner.Programs(0), "pvw32con");
   EXPECT_EQ(runner.runs[0].pipeline[0].args[0], "/pictures/-a photo.jpg") << "the name goes whole, as one argument";
   EXPECT_THAT(runner.runs[0].pipeline[0].args, ::testing::Contains("--r90"));
+  EXPECT_EQ(runner.runs[0].pipeline[0].args.back(), "--S720,480") << "the size the second pass scales to";
   EXPECT_EQ(runner.Programs(1), "pvw32con");
   EXPECT_THAT(runner.runs[1].pipeline[0].args, ::testing::Contains("--X720"));
   for (size_t k = 2; k < runner.runs.size(); ++k) EXPECT_EQ(runner.Programs(k), "jpeg2yuv | mpeg2enc") << k;
@@ -173,7 +174,7 @@ TEST(OriginalAspectCode, TakesAValidCodeOfASequenceHeaderOnly) {
 
 TEST_F(ConvertWithFakeRunnerTest, Mpeg4PipesTheRawFrameThroughYuvtrimBeforeEncoding) {
   request.picture = {.Kind = StreamKind::Mpeg4, .Width = 352, .Height = 288, .FrameRate = 25.0};
-  EncoderWrites([](int quantizer) { return static_cast<size_t>(40000 / quantizer) + 10; });
+  EncoderWrites([](double quantizer) { return static_cast<size_t>(40000 / quantizer) + 10; });
   const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
   EXPECT_EQ(result.stream.Start, 10) << "the encoder's header is not part of the stream";
@@ -436,21 +437,30 @@ TEST_F(ConvertWithFakeRunnerTest, ARoomOfZeroOrLessRunsNothing) {
 }
 
 TEST_F(ConvertWithFakeRunnerTest, TheRawMpeg4FrameIsMadeOnceAndTheChosenOutputIsTheOneHandedOn) {
-  // Too long up to quantizer 21, fitting from 22 on: from the finest
-  // quantizer the search tries 1, 16, 24, 20, 22 and 21 and ends on 22,
-  // encoded before the last attempt (21), whose output overwrote the file.
+  // Too long below quantizer 22, fitting from 22 on with 91% of the room, a
+  // length that hardly follows the quantizer on either side: from the finest
+  // quantizer the aimed search halves once its aims stay on one side, finds
+  // 22 with 21 too long, and tries three quantizers between them, since 22
+  // leaves more than 5% of the room, all too long; it ends on 22, encoded
+  // before them, whose outputs overwrote the file.
   request.picture = {.Kind = StreamKind::Mpeg4, .Width = 352, .Height = 288, .FrameRate = 25.0};
   request.room = 1000;
-  auto size_of = [](int q) { return static_cast<size_t>(q <= 21 ? 2000 + (21 - q) : 900 + (31 - q)); };
+  auto size_of = [](double q) { return static_cast<size_t>(q < 22 ? 2000 + 21 - q : 900 + 31 - q); };
   EncoderWrites(size_of);
   const ConversionResult result = ConvertJpeg(request, runner, files, ui);
   ASSERT_EQ(result.outcome, ConversionResult::Outcome::Converted);
 
-  std::vector<std::string> programs;
-  for (size_t k = 0; k < runner.runs.size(); ++k) programs.push_back(runner.Programs(k));
-  EXPECT_THAT(programs, ElementsAre("pvw32con", "pvw32con", "jpeg2yuv | yuvscaler | yuvtrim", "xvid_encraw",
-                                    "xvid_encraw", "xvid_encraw", "xvid_encraw", "xvid_encraw", "xvid_encraw"));
-  EXPECT_THAT(runner.runs.back().pipeline[0].args, ::testing::Contains("21"));
+  std::vector<std::string> programs, quantizers;
+  for (size_t k = 0; k < runner.runs.size(); ++k) {
+    programs.push_back(runner.Programs(k));
+    const auto& args = runner.runs[k].pipeline.back().args;
+    if (const auto cq = std::find(args.begin(), args.end(), "-cq"); cq != args.end()) quantizers.push_back(*(cq + 1));
+  }
+  EXPECT_THAT(std::vector<std::string>(programs.begin(), programs.begin() + 3),
+              ElementsAre("pvw32con", "pvw32con", "jpeg2yuv | yuvscaler | yuvtrim"));
+  EXPECT_EQ(std::count(programs.begin(), programs.end(), "jpeg2yuv | yuvscaler | yuvtrim"), 1);
+  EXPECT_EQ(std::count(programs.begin(), programs.end(), "xvid_encraw"), static_cast<long>(programs.size()) - 3);
+  EXPECT_THAT(quantizers, ElementsAre("1", "3", "8", "20", "26", "25", "24", "22", "21", "21.907", "21.995", "21.999"));
   EXPECT_EQ(result.stream.Length, static_cast<int32_t>(size_of(22)) - 10);
   EXPECT_EQ(ReadWholeFile(result.stream.Path), EncoderOutput(request.picture, size_of(22)))
       << "the quantizer-22 output, not the last one made";

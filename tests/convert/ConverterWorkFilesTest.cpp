@@ -77,8 +77,9 @@ TEST_F(ConverterWorkFilesTest, LargestJpegIsConverted) {
   EXPECT_THAT(FilesUnder(tmpdir.path()), IsEmpty());
 }
 
-// The first converter pass takes seconds on this picture with 256 colours
-// and a turn, holding a pixel cache file in the work folder meanwhile.
+// The converter holds a folder of its own in the work folder while it runs
+// (for the image library's files, a pixel cache among them where a picture
+// does not fit in memory); a stop then removes that as well.
 TEST_F(ConverterWorkFilesTest, TimeLimitAndCtrlCLeaveNothing) {
   const int row = Mpeg2Row();
   const std::string firmware_sum = test::Sha256(firmware), source_sum = test::Sha256(source);
@@ -107,7 +108,7 @@ TEST_F(ConverterWorkFilesTest, TimeLimitAndCtrlCLeaveNothing) {
   EXPECT_THAT(FilesUnder(tmp.path()), IsEmpty());
   EXPECT_THAT(FilesUnder(tmpdir.path()), IsEmpty());
 
-  // Ctrl-C while the converter holds its cache file.
+  // Ctrl-C while the converter runs.
   std::vector<std::string> argv_text = {std::string(MIRVANE_BUILD_DIR) + "/mirvane-cli"};
   const std::vector<std::string> replace = Replace(row, heavy);
   argv_text.insert(argv_text.end(), replace.begin(), replace.end());
@@ -125,17 +126,17 @@ TEST_F(ConverterWorkFilesTest, TimeLimitAndCtrlCLeaveNothing) {
   pid_t pid = 0;
   ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
-  bool cache_seen = false;
+  bool converter_seen = false;
   int status = 0;
-  for (int i = 0; i < 6000 && !cache_seen; ++i) {
+  for (int i = 0; i < 60000 && !converter_seen; ++i) {
     for (const std::string& name : FilesUnder(tmp.path()))
-      if (name.find("/magick-") != std::string::npos) cache_seen = true;
-    if (!cache_seen) {
+      if (name.find("pvw32con-") != std::string::npos) converter_seen = true;
+    if (!converter_seen) {
       if (::waitpid(pid, &status, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
-  ASSERT_TRUE(cache_seen) << "the converter's cache file never appeared in the work folder";
+  ASSERT_TRUE(converter_seen) << "the converter's own folder never appeared in the work folder";
   ::kill(pid, SIGINT);
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << "status " << status;

@@ -1,6 +1,7 @@
 #include "convert/FitSearch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -399,6 +400,124 @@ TEST(FitSearch, AnEmptyOutputIsLearnedOnce) {
       }
       if (b > ceiling && !first_empty) first_empty = b;
     }
+  }
+}
+
+// The MPEG-4 plan of the JPEG conversion: the quantizer in thousandths, each
+// next setting aimed from the lengths seen.
+TEST(FitSearch, SettingTextHasTheDecimalsOfTheScale) {
+  EXPECT_EQ(SettingText(4125, 1000), "4.125");
+  EXPECT_EQ(SettingText(4100, 1000), "4.1");
+  EXPECT_EQ(SettingText(4005, 1000), "4.005");
+  EXPECT_EQ(SettingText(31000, 1000), "31");
+  EXPECT_EQ(SettingText(7000, 1), "7000");
+  EXPECT_EQ(SettingText(-3, 1), "-3");
+}
+
+// Made-up length curves of an MPEG-4 encoder over the quantizer (in
+// thousandths), the lengths without the 10 header bytes.
+int64_t PowerCurve(int32_t setting, double at_one, double exponent) {
+  return static_cast<int64_t>(at_one * std::pow(setting / 1000.0, -exponent));
+}
+
+struct AimedCase {
+  const char* name;
+  int32_t room;
+  std::function<int64_t(int32_t)> length;
+  // Whole: the length changes at whole quantizers only; Fillable: it falls
+  // steadily between them too.
+  enum Shape { Whole, Fillable, Other } shape;
+};
+
+std::vector<AimedCase> AimedCases() {
+  std::vector<AimedCase> cases;
+  for (int32_t room : {9000, 20000, 32768, 65536, 99000}) {
+    cases.push_back({"power 0.8", room, [](int32_t s) { return PowerCurve(s, 100000, 0.8); }, AimedCase::Fillable});
+    cases.push_back({"power 1.4", room, [](int32_t s) { return PowerCurve(s, 300000, 1.4); }, AimedCase::Fillable});
+    // The real encoder's length between two whole quantizers bends: the
+    // busiest macroblocks go first and save the most.
+    cases.push_back({"bent between whole quantizers", room,
+                     [](int32_t s) {
+                       const int32_t q = s / 1000;
+                       const double part = (s % 1000) / 1000.0, bent = 1 - (1 - part) * (1 - part) * (1 - part);
+                       const double low = PowerCurve(q * 1000, 100000, 0.8), high = PowerCurve(q * 1000 + 1000, 100000, 0.8);
+                       return static_cast<int64_t>(low + (high - low) * bent);
+                     },
+                     AimedCase::Fillable});
+    cases.push_back({"whole quantizers only", room,
+                     [](int32_t s) { return PowerCurve(std::max(s / 1000, 1) * 1000, 100000, 0.8); }, AimedCase::Whole});
+    cases.push_back({"saturated below quantizer 6", room,
+                     [](int32_t s) { return PowerCurve(std::max(s, 6000), 150000, 0.9); }, AimedCase::Fillable});
+    cases.push_back({"noisy by a few bytes", room,
+                     [](int32_t s) { return PowerCurve(s, 100000, 0.9) + (s * 7919 % 7) - 3; }, AimedCase::Other});
+    cases.push_back({"flat", room, [](int32_t) { return int64_t{21000}; }, AimedCase::Other});
+    cases.push_back({"a step between 21 and 22", room,
+                     [room](int32_t s) { return s < 22000 ? int64_t{room} * 2 - s / 1000 : int64_t{room} * 9 / 10 - s / 1000; },
+                     AimedCase::Other});
+  }
+  return cases;
+}
+
+TEST(FitSearch, TheAimedSearchEndsOnTheBestFitWithoutLoopingOrOverflowing) {
+  const FitPlan plan = ConversionPlan(StreamKind::Mpeg4, 0, 25.0);
+  for (const AimedCase& c : AimedCases()) {
+    SCOPED_TRACE(std::string(c.name) + ", room " + std::to_string(c.room));
+    test::RecordingFrontEnd ui;
+    std::vector<int32_t> tried;
+    const FitResult r = FitSearch(
+        plan, StreamKind::Mpeg4, c.room,
+        [&](int32_t s) -> EncodedAttempt { tried.push_back(s);
+          return EncodedAttempt(c.length(s) + 10);
+        }, ui);
+
+    ASSERT_LE(tried.size(), 15u);
+    EXPECT_EQ(std::set<int32_t>(tried.begin(), tried.end()).size(), tried.size()) << "a setting encoded twice";
+    for (int32_t s : tried) {
+      EXPECT_GE(s, 1000);
+      EXPECT_LE(s, 31000);
+    }
+    EXPECT_EQ(ui.log.size(), tried.size());
+    EXPECT_EQ(ui.log.front(), "Converting using quantizer 1 - file size= " + std::to_string(c.length(1000) + 10));
+
+    // The finest whole quantizer whose output fits, if any.
+    std::optional<int32_t> whole;
+    for (int32_t q = 31; q >= 1 && c.length(q * 1000) <= c.room; --q) whole = q * 1000;
+    if (!whole) {
+      EXPECT_EQ(r.outcome, FitResult::Outcome::RanOut);
+      EXPECT_EQ(tried.back(), 31000) << "ends once the coarsest quantizer is too long";
+      continue;
+    }
+    ASSERT_EQ(r.outcome, FitResult::Outcome::Finished);
+    const int64_t length = r.size - 10;
+    EXPECT_EQ(length, c.length(r.setting));
+    EXPECT_LE(length, c.room) << "ends on a fitting output only";
+    EXPECT_NE(std::find(tried.begin(), tried.end(), r.setting), tried.end());
+    EXPECT_EQ(r.chosen_is_last, r.setting == tried.back());
+    if (c.shape == AimedCase::Whole) {
+      EXPECT_EQ(r.setting, *whole) << "the finest whole quantizer that fits";
+    } else {
+      // Never worse than that whole quantizer, and where that leaves more
+      // than 5% of the room and the length falls steadily, the search fills
+      // it up to 95%.
+      EXPECT_GE(length, c.length(*whole));
+      if (c.shape == AimedCase::Fillable && *whole > 1000) {
+        EXPECT_GE(length * 100, std::min(c.length(*whole) * 100, int64_t{c.room} * 95)) << "whole quantizer " << *whole;
+      }
+    }
+  }
+}
+
+TEST(FitSearch, TheAimedSearchTakesFewAttemptsOnAPowerCurve) {
+  // Lengths as photos give them: about q^-0.8, bent between whole ones.
+  const FitPlan plan = ConversionPlan(StreamKind::Mpeg4, 0, 25.0);
+  for (int32_t room : {20000, 32768, 65536}) {
+    test::RecordingFrontEnd ui;
+    const FitResult r = FitSearch(
+        plan, StreamKind::Mpeg4, room, [](int32_t s) { return EncodedAttempt(PowerCurve(s, 100000, 0.8) + 10); },
+        ui);
+    ASSERT_EQ(r.outcome, FitResult::Outcome::Finished);
+    EXPECT_LE(r.attempts_made, 6) << "room " << room;
+    EXPECT_GE((r.size - 10) * 100, int64_t{room} * 95) << "room " << room;
   }
 }
 

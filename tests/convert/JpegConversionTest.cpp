@@ -182,16 +182,16 @@ TEST_F(JpegConversionTest, ACircleOfAWidePhotoStaysRoundOnA43Screen) {
 TEST_F(JpegConversionTest, RoomThatNothingFitsFailsAfterTheLastAttempt) {
   Select(StreamKind::Mpeg4, 352, 288, 25.0);
   EXPECT_FALSE(Convert(50).has_value());
-  // The attempts run out, or end early when the encoder gives a size it gave
-  // before (its smallest output, at high quantizers): none will fit then.
-  std::vector<std::string> sizes;
+  // The search ends once the coarsest quantizer, 31, is too long: nothing
+  // shorter exists.
+  std::vector<std::string> tried;
   for (const std::string& line : ui.log) {
-    if (line.rfind("Converting using quantizer", 0) == 0) sizes.push_back(line.substr(line.find("file size= ")));
+    if (line.rfind("Converting using quantizer", 0) == 0) tried.push_back(line.substr(0, line.find(" - file size= ")));
   }
-  ASSERT_FALSE(sizes.empty());
-  EXPECT_TRUE(sizes.size() == 15 || std::count(sizes.begin(), sizes.end(), sizes.back()) == 2)
-      << sizes.size() << " attempts, the last " << sizes.back();
-  EXPECT_LE(sizes.size(), 15u);
+  ASSERT_FALSE(tried.empty());
+  EXPECT_EQ(tried.front(), "Converting using quantizer 1");
+  EXPECT_EQ(tried.back(), "Converting using quantizer 31");
+  EXPECT_LE(tried.size(), 15u);
   EXPECT_EQ(ui.log.back(), "Sorry, I can not convert image into MPEG4...\rYou can try to convert it with other converters.");
   EXPECT_EQ(result.outcome, ConversionResult::Outcome::NoFit);
   EXPECT_TRUE(FileExists(work.File("$jpg_res.m4v"))) << "the last output stays";

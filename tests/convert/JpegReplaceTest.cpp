@@ -61,10 +61,14 @@ TEST_F(JpegReplaceTest, EachKindInPlaceAndMoved) {
     uint32_t start;
     bool move;
     const char* extension;
+    bool spare = false;  // in place with the spare space
   } cases[] = {
       {0x00100000, false, ".m2v"},  // NTSC MPEG-2 where it lies
       {0x00040020, true, ".m2v"},   // fragmented PAL MPEG-2 into the unoccupied area
       {0x00180000, false, ".m4v"},  // MPEG-4 where it lies
+      // and with its spare space, a room that lies between two whole
+      // quantizers: the picture coded between them is found again as well
+      {0x00180000, false, ".m4v", true},
       {0x00180000, true, ".m4v"},   // and moved
   };
   for (const Case& c : cases) {
@@ -73,9 +77,13 @@ TEST_F(JpegReplaceTest, EachKindInPlaceAndMoved) {
     ASSERT_GT(row, 0);
     const nlohmann::json before = state["pictures"][row - 1];
     const uint32_t free_start = state["FreeSpaceAddr"];
-    auto replaced = Cli({"replace", firmware, "--picture", std::to_string(row), "--source", kJpeg,
-                         c.move ? "--move" : "--no-spare"});
+    std::vector<std::string> args = {"replace", firmware, "--picture", std::to_string(row), "--source", kJpeg};
+    if (!c.spare) args.push_back(c.move ? "--move" : "--no-spare");
+    auto replaced = Cli(args);
     ASSERT_EQ(replaced.status, 0) << replaced.err;
+    if (c.spare) {
+      EXPECT_THAT(replaced.out, ::testing::ContainsRegex("Converting using quantizer [0-9]+\\.[0-9]+ - "));
+    }
     EXPECT_THAT(replaced.out, HasSubstr("Finished!\nReplacing the picture...\n"));
     EXPECT_THAT(replaced.out, HasSubstr("All operations completed successfully!"));
 
@@ -88,7 +96,9 @@ TEST_F(JpegReplaceTest, EachKindInPlaceAndMoved) {
     EXPECT_EQ(after["Height"], before["Height"]);
     EXPECT_EQ(after["Kind"], before["Kind"]);
     if (!c.move) {
-      EXPECT_LE(after["DataSize"].get<int>(), before["DataSize"].get<int>()) << "the room without spare";
+      if (!c.spare) {
+        EXPECT_LE(after["DataSize"].get<int>(), before["DataSize"].get<int>()) << "the room without spare";
+      }
     } else {
       // The firmware's pointers, which lie before the moved picture (the
       // analysis only looks behind a picture), lead to it.

@@ -55,6 +55,14 @@ TEST(ConvertRequest, DrawnAreaMayBeginBeforeTheFrame) {
   EXPECT_EQ(r.drawn_area->height, 590);
 }
 
+TEST(ConvertRequest, FirstPassMayNameTheSizeItIsScaledTo) {
+  const auto r = ParseConvertRequest({"in.jpg", "-w", "--jh", "--o", "o.bmp", "--24", "--S720,576"});
+  ASSERT_TRUE(r.scaled_to.has_value());
+  EXPECT_EQ(r.scaled_to->width, 720);
+  EXPECT_EQ(r.scaled_to->height, 576);
+  EXPECT_FALSE(ParseConvertRequest({"in.jpg", "-w", "--jh", "--o", "o.bmp"}).scaled_to.has_value());
+}
+
 TEST(ConvertRequest, OutputNameMayLookLikeAnOption) {
   EXPECT_EQ(ParseConvertRequest({"in.bmp", "-j", "--o", "--X1", "--X8", "--Y8"}).output, "--X1");
 }
@@ -91,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"drawn area without the frame", {"in.bmp", "-j", "--o", "o.jpg", "--P0,0,10,10"}},
                       BadLine{"drawn area of three numbers", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,720"}},
                       BadLine{"drawn area of no width", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,0,432"}},
-                      BadLine{"drawn area with trailing text", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,720,432,"}}));
+                      BadLine{"drawn area with trailing text", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--P0,72,720,432,"}},
+                      BadLine{"scaled size of one number", {"in.jpg", "-w", "--o", "o.bmp", "--S720"}},
+                      BadLine{"scaled size of no height", {"in.jpg", "-w", "--o", "o.bmp", "--S720,"}},
+                      BadLine{"scaled size of zero", {"in.jpg", "-w", "--o", "o.bmp", "--S0,576"}},
+                      BadLine{"scaled size with trailing text", {"in.jpg", "-w", "--o", "o.bmp", "--S720,576,"}},
+                      BadLine{"scaled size on the second pass", {"in.bmp", "-j", "--o", "o.jpg", "--X720", "--Y576", "--S720,576"}}));
 
 }  // namespace

@@ -349,6 +349,45 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstPassSizeCase{"too_high", 100, 16385, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ScaledToCase {
+  const char* name;
+  int width, height;
+  std::vector<std::string> options;
+  int bmp_width, bmp_height;
+  friend std::ostream& operator<<(std::ostream& out, const ScaledToCase& c) { return out << c.name; }
+};
+
+class Pvw32conScaledTo : public Pvw32con, public ::testing::WithParamInterface<ScaledToCase> {};
+
+// Told the size the picture will be scaled to (--S, after the turn), the
+// first pass decodes a large JPEG at the decoder's smallest scale that still
+// leaves twice that size each way, and at full size where none does.
+TEST_P(Pvw32conScaledTo, DecodesNoLargerThanTwiceTheScaledSize) {
+  const ScaledToCase& c = GetParam();
+  TempDir dir;
+  const std::string source = dir.Write("source.jpg", GreyJpeg(c.width, c.height));
+  std::vector<std::string> options = {"--24"};
+  options.insert(options.end(), c.options.begin(), c.options.end());
+  const auto run = FirstPass(source, dir.File("out.bmp"), options);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Magick::Image bmp(dir.File("out.bmp"));
+  EXPECT_EQ(bmp.columns(), static_cast<size_t>(c.bmp_width));
+  EXPECT_EQ(bmp.rows(), static_cast<size_t>(c.bmp_height));
+  EXPECT_EQ(PixelAt(bmp, c.bmp_width / 2, c.bmp_height / 2).g, 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Pvw32conScaledTo,
+    ::testing::Values(ScaledToCase{"halved", 3000, 2400, {"--S720,576"}, 1500, 1200},
+                      ScaledToCase{"whole_where_half_is_below_twice", 2560, 1600, {"--S720,576"}, 2560, 1600},
+                      ScaledToCase{"whole_without_the_size", 4032, 3024, {}, 4032, 3024},
+                      ScaledToCase{"phone_photo_halved", 4032, 3024, {"--S720,576"}, 2016, 1512},
+                      ScaledToCase{"largest_at_an_eighth", 16384, 16384, {"--S720,576"}, 2048, 2048},
+                      ScaledToCase{"turned_size_maps_back", 4032, 3024, {"--r90", "--S576,720"}, 1512, 2016},
+                      ScaledToCase{"turned_where_half_is_below_twice", 3000, 2400, {"--r90", "--S720,576"}, 2400, 3000},
+                      ScaledToCase{"large_area_keeps_it_whole", 4032, 3024, {"--S2100,1600"}, 4032, 3024}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct WrongFormatCase {
   const char* name;
   bool first_pass;  // reads a JPEG; the second pass reads a BMP

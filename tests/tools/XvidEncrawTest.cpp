@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "support/RunProgram.h"
+#include "xvid_encraw/QuantizerMix.h"
 #include "support/TempDir.h"
 #include "tools/MediaChecks.h"
 
@@ -17,10 +18,31 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
+std::vector<std::string> EncodeArgs(const std::string& raw, const std::string& q, int w, int h,
+                                    const std::string& fps, const std::string& out) {
+  return {"-i", raw, "-type", "0", "-single", "-cq", q, "-w", std::to_string(w), "-h",
+          std::to_string(h), "-framerate", fps, "-frames", "1", "-lumimasking", "-qtype", "0", "-o", out};
+}
+
 std::vector<std::string> EncodeArgs(const std::string& raw, int q, int w, int h, const std::string& fps,
                                     const std::string& out) {
-  return {"-i", raw, "-type", "0", "-single", "-cq", std::to_string(q), "-w", std::to_string(w), "-h",
-          std::to_string(h), "-framerate", fps, "-frames", "1", "-lumimasking", "-qtype", "0", "-o", out};
+  return EncodeArgs(raw, std::to_string(q), w, h, fps, out);
+}
+
+// The layout the firmware tool finds an MPEG-4 picture by: the fixed 10-byte
+// header, the video object start code at byte 10, and the first plane start
+// code at an even distance of at most 60 bytes from the layer start code.
+void ExpectFoundAgain(const std::vector<uint8_t>& m4v) {
+  ASSERT_GT(m4v.size(), 64u);
+  EXPECT_THAT(std::vector<uint8_t>(m4v.begin(), m4v.begin() + 10),
+              ElementsAre(0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09));
+  EXPECT_THAT(std::vector<uint8_t>(m4v.begin() + 10, m4v.begin() + 14), ElementsAre(0x00, 0x00, 0x01, 0x00));
+  const std::size_t layer = FindStartCode(m4v, 0x20, 0xF0, 14);
+  ASSERT_NE(layer, std::string::npos);
+  const std::size_t plane = FindStartCode(m4v, 0xB6, 0xFF, layer);
+  ASSERT_NE(plane, std::string::npos);
+  EXPECT_EQ((plane - layer) % 2, 0u) << "plane start code at " << plane << ", layer at " << layer;
+  EXPECT_LE(plane - layer, 60u);
 }
 
 struct FrameCase {
@@ -42,18 +64,7 @@ TEST_P(XvidEncrawFrames, WritesAStreamTheFirmwareToolFindsAgain) {
   const auto run = RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), 4, c.width, c.height, c.fps,
                                                               dir.File("out.m4v")));
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto m4v = *ReadBytes(dir.File("out.m4v"));
-  ASSERT_GT(m4v.size(), 64u);
-
-  EXPECT_THAT(std::vector<uint8_t>(m4v.begin(), m4v.begin() + 10),
-              ElementsAre(0x00, 0x00, 0x01, 0xB0, 0xF5, 0x00, 0x00, 0x01, 0xB5, 0x09));
-  EXPECT_THAT(std::vector<uint8_t>(m4v.begin() + 10, m4v.begin() + 14), ElementsAre(0x00, 0x00, 0x01, 0x00));
-  const std::size_t layer = FindStartCode(m4v, 0x20, 0xF0, 14);
-  ASSERT_NE(layer, std::string::npos);
-  const std::size_t plane = FindStartCode(m4v, 0xB6, 0xFF, layer);
-  ASSERT_NE(plane, std::string::npos);
-  EXPECT_EQ((plane - layer) % 2, 0u) << "plane start code at " << plane << ", layer at " << layer;
-  EXPECT_LE(plane - layer, 60u);
+  ExpectFoundAgain(*ReadBytes(dir.File("out.m4v")));
 
   // An independent decoder sees the size, the rate and the picture.
   EXPECT_EQ(FfprobeValue(dir.File("out.m4v"), "width"), std::to_string(c.width));
@@ -151,6 +162,102 @@ TEST(XvidEncraw, RejectsOtherCommandLines) {
     EXPECT_NE(run.status, 0) << ::testing::PrintToString(args);
     EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("frame.yuv")) << ::testing::PrintToString(args);
   }
+}
+
+// A quantizer with decimals mixes the two whole ones over the macroblocks:
+// the length and the picture fall step by step from the one to the other,
+// with and without luminance masking, in a stream found again and decoded
+// by an independent decoder.
+TEST(XvidEncraw, ADecimalQuantizerFallsBetweenTheWholeOnes) {
+  TempDir dir;
+  FfmpegTestPicture(720, 576, dir.File("frame.yuv"), true);
+  const auto source = *ReadBytes(dir.File("frame.yuv"));
+  for (bool masking : {true, false}) {
+    SCOPED_TRACE(masking ? "masking" : "no masking");
+    std::vector<std::size_t> sizes;
+    std::vector<double> psnrs;
+    const std::vector<std::string> quantizers = {"4", "4.1", "4.25", "4.5", "4.75", "4.9", "5"};
+    for (const std::string& q : quantizers) {
+      auto args = EncodeArgs(dir.File("frame.yuv"), q, 720, 576, "25", dir.File("out.m4v"));
+      if (!masking) args.erase(std::find(args.begin(), args.end(), "-lumimasking"));
+      const auto run = RunProgram(XVID_ENCRAW_PROGRAM, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const auto m4v = *ReadBytes(dir.File("out.m4v"));
+      ExpectFoundAgain(m4v);
+      sizes.push_back(m4v.size());
+      const auto decoded = FfmpegDecode(dir.File("out.m4v"), "yuv420p");
+      ASSERT_EQ(decoded.size(), source.size()) << q;
+      psnrs.push_back(Psnr(decoded, source));
+    }
+    // Within the few bytes a quantizer change in a macroblock header costs
+    // (a handful of raised macroblocks may save less), each step is no
+    // longer than the one before, and the whole way falls.
+    for (std::size_t i = 1; i < sizes.size(); ++i) {
+      EXPECT_LE(sizes[i] * 1000, sizes[i - 1] * 1002) << quantizers[i] << " after " << quantizers[i - 1];
+      if (i + 1 < sizes.size()) {
+        EXPECT_GT(sizes[i], sizes.back()) << quantizers[i] << " not above quantizer 5";
+      }
+      EXPECT_LE(psnrs[i], psnrs[i - 1] + 0.05) << quantizers[i] << " after " << quantizers[i - 1];
+    }
+    EXPECT_LT(sizes[3] * 100, sizes[0] * 99) << "halfway saves something";
+    EXPECT_GT(sizes[3] * 100, sizes.back() * 101) << "and not all";
+  }
+}
+
+// Every whole quantizer keeps its picture: decimals of zero, or too few to
+// raise a macroblock, change nothing, and all of them is the next quantizer.
+TEST(XvidEncraw, WholeQuantizersEncodeAsBefore) {
+  TempDir dir;
+  FfmpegTestPicture(176, 144, dir.File("frame.yuv"), true);  // 99 macroblocks
+  auto encode = [&](const std::string& q) {
+    const std::string out = dir.File("q" + q);
+    EXPECT_EQ(RunProgram(XVID_ENCRAW_PROGRAM, EncodeArgs(dir.File("frame.yuv"), q, 176, 144, "25", out)).status, 0) << q;
+    return *ReadBytes(out);
+  };
+  const auto four = encode("4");
+  EXPECT_EQ(encode("4.0"), four);
+  EXPECT_EQ(encode("4.004"), four) << "less than half a macroblock's worth";
+  EXPECT_NE(encode("4.05"), four);
+  EXPECT_EQ(encode("4.999"), encode("5"));
+  EXPECT_EQ(encode("31.5"), encode("31"));
+}
+
+TEST(QuantizerMix, MixedFieldsKeepEveryStepCodable) {
+  struct Case {
+    const char* name;
+    std::vector<int> low, high;
+    std::vector<bool> raise;
+    std::vector<int> mixed;
+  } cases[] = {
+      {"one raised", {4, 4, 4, 4}, {5, 5, 5, 5}, {false, true, false, false}, {4, 5, 4, 4}},
+      {"masked fields", {4, 6, 6, 4}, {5, 8, 8, 5}, {false, true, true, false}, {4, 6, 8, 6}},
+      {"a step of 4 held at 2", {4, 4, 8, 8}, {5, 5, 10, 10}, {false, false, true, true}, {4, 4, 6, 8}},
+      {"a fall of 4 held at 2", {10, 4, 4}, {12, 5, 5}, {true, false, false}, {12, 10, 8}},
+      {"within 1..31", {30, 31}, {31, 33}, {true, true}, {31, 31}},
+      {"none raised", {3, 4, 5}, {4, 5, 6}, {false, false, false}, {3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tools::MixFields(c.low, c.high, c.raise), c.mixed) << c.name;
+  }
+}
+
+TEST(QuantizerMix, RaisesTheBusiestMacroblocksFirstByTheirShareOfTheBits) {
+  // Variances (times 65536) of six macroblocks; at quantizer 4 a flat one
+  // weighs nothing, and the share counts each by its weight.
+  const std::vector<int64_t> variance = {0, 90 << 16, 7 << 16, 90 << 16, 0, 60 << 16};
+  EXPECT_EQ(tools::MacroblockWeight(0, 4), 0.0);
+  EXPECT_DOUBLE_EQ(tools::MacroblockWeight(48 << 16, 4), 2.0);  // log2(1 + 48 / 16)
+  double total = 0;
+  for (int64_t v : variance) total += tools::MacroblockWeight(v, 4);
+  const double busiest = tools::MacroblockWeight(90 << 16, 4) / total;
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 0.0), std::vector<bool>(6, false));
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, busiest), (std::vector<bool>{false, true, false, false, false, false}))
+      << "ties go to the earlier macroblock";
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, busiest * 0.49), std::vector<bool>(6, false))
+      << "a macroblock counts from its middle";
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 2.5 * busiest), (std::vector<bool>{false, true, false, true, false, true}));
+  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 0.999), (std::vector<bool>{false, true, true, true, false, true}))
+      << "the flat ones would save nothing";
 }
 
 }  // namespace

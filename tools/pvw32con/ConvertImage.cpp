@@ -181,7 +181,17 @@ Input ReadInput(const ConvertRequest& r) {
 Magick::Image Decode(Input& in, const ConvertRequest& r) {
   Magick::Image image;
   image.quiet(false);  // warnings are thrown, so that a damaged picture can be told from an odd one
-  const int factor = in.jpeg && in.size.width > 0 ? JpegDecodeFactor(in.size) : 1;
+  int factor = 1;
+  if (in.jpeg && in.size.width > 0) {
+    factor = JpegDecodeFactor(in.size);
+    if (r.scaled_to) {
+      // The size asked for is that after the edits; a quarter turn swaps it.
+      const bool quarter = r.rotate_clockwise == 90 || r.rotate_clockwise == 270;
+      const PictureSize wanted = quarter ? PictureSize{r.scaled_to->height, r.scaled_to->width}
+                                         : PictureSize{r.scaled_to->width, r.scaled_to->height};
+      factor = JpegDecodeFactor(in.size, wanted);
+    }
+  }
   if (factor > 1) {
     // The decoder picks the largest reduction that leaves at least this
     // size: exactly 1/factor.

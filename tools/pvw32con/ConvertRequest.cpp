@@ -38,13 +38,30 @@ DrawnArea GluedArea(const std::string& arg) {
   return area;
 }
 
+// "--S<w>,<h>": two positive numbers.
+ScaledSize GluedSize(const std::string& arg) {
+  ScaledSize size;
+  const char* last = arg.data() + arg.size();
+  const auto [comma, error] = std::from_chars(arg.data() + 3, last, size.width);
+  if (error == std::errc() && comma != last && *comma == ',') {
+    const auto [end, error2] = std::from_chars(comma + 1, last, size.height);
+    if (error2 == std::errc() && end == last && end != comma + 1 && size.width >= 1 && size.height >= 1 &&
+        size.width <= kMaxSourceSide && size.height <= kMaxSourceSide)
+      return size;
+  }
+  throw UsageError(arg + ": expects --S<width>,<height> (both positive)");
+}
+
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
 const char* ConvertUsage() {
   return "usage: pvw32con SRC.jpg -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]\n"
+         "                [--S<width>,<height>]\n"
          "       pvw32con SRC.bmp -j --jq<1-100> --o OUT.jpg --X<width> --Y<height> [--P<x>,<y>,<w>,<h>]\n"
+         "--S names the size the picture will be scaled to after this run: a larger\n"
+         "JPEG is decoded smaller, keeping at least twice that size each way.\n"
          "--P draws the picture into that area of a black frame (it may reach past the\n"
          "frame; what lies outside is cut) instead of stretching it to the frame.\n"
          "The first form reads a JPEG only, the second a BMP only. Temporary files go\n"
@@ -83,6 +100,7 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
     else if (StartsWith(arg, "--X")) request.width = GluedNumber(arg, 3, 1, kMaxSourceSide);
     else if (StartsWith(arg, "--Y")) request.height = GluedNumber(arg, 3, 1, kMaxSourceSide);
     else if (StartsWith(arg, "--P")) request.drawn_area = GluedArea(arg);
+    else if (StartsWith(arg, "--S")) request.scaled_to = GluedSize(arg);
     else if (arg == "--24") set_colours(ColourReduction::TrueColour, arg);
     else if (arg == "--c256") set_colours(ColourReduction::Colours256, arg);
     else if (arg == "--c16") set_colours(ColourReduction::Colours16, arg);
@@ -101,6 +119,7 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
   if (request.output.empty()) throw UsageError("no output file (--o NAME)");
   if (request.width.has_value() != request.height.has_value()) throw UsageError("--X and --Y go together");
   if (request.drawn_area && !request.width) throw UsageError("--P needs the frame's size (--X and --Y)");
+  if (request.scaled_to && *format != OutputFormat::Bmp) throw UsageError("--S goes with -w (it reads a JPEG)");
   request.format = *format;
   return request;
 }

@@ -19,6 +19,12 @@ struct DrawnArea {
   int height = 0;
 };
 
+// A size in pixels.
+struct ScaledSize {
+  int width = 0;
+  int height = 0;
+};
+
 // One run of the image converter. The edits apply in the order of the
 // fields: colours, greyscale, rotation, left-right mirror, top-bottom
 // mirror, then the resize.
@@ -37,6 +43,11 @@ struct ConvertRequest {
   // With the size: the picture is drawn here on a black frame of that size
   // instead of being stretched to it.
   std::optional<DrawnArea> drawn_area;
+  // The size the picture will be scaled to after this run's edits (by the
+  // next run): a JPEG is then decoded at the smallest of the decoder's own
+  // scales (1/2, 1/4, 1/8) that still leaves at least twice that size in each
+  // direction, which the later scaling cannot tell from the whole picture.
+  std::optional<ScaledSize> scaled_to;
 };
 
 // Wrong usage: an unknown option, a missing value, contradicting options.
@@ -46,7 +57,7 @@ class UsageError : public std::runtime_error {
 };
 
 // Reads the converter's command line (the arguments after the program name):
-//   SRC -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v]
+//   SRC -w --jh --o OUT.bmp [--24|--c256|--c16] [--g] [--r90|--r180|--r270] [--h] [--v] [--S<w>,<h>]
 //   SRC -j --jq100 --o OUT.jpg --X<w> --Y<h> [--P<x>,<y>,<w>,<h>]
 // Values are glued to their option ("--jq100", "--X720") except the output
 // name, which follows "--o". Throws UsageError naming the offending argument.

@@ -13,6 +13,16 @@ int JpegDecodeFactor(PictureSize size) {
   return factor;
 }
 
+int JpegDecodeFactor(PictureSize size, PictureSize scaled_to) {
+  int factor = JpegDecodeFactor(size);
+  // The decoder rounds its scaled size up.
+  const auto keeps = [&](int f) {
+    return (size.width + f - 1) / f >= 2 * scaled_to.width && (size.height + f - 1) / f >= 2 * scaled_to.height;
+  };
+  while (factor < 8 && keeps(factor * 2)) factor *= 2;
+  return factor;
+}
+
 void LimitResources(const std::string& work_folder) {
   // One thread, whatever ImageMagick would choose: the conversion shares a few
   // cores with its other programs and the user's, where a second worker waits

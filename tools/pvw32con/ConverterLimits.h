@@ -31,6 +31,11 @@ inline constexpr uint64_t kMaxBmpFileBytes = kMaxWorkPixels * 4 + (uint64_t{1} <
 // (at most kMaxSourceSide each way) so that it fits kMaxWorkSide.
 int JpegDecodeFactor(PictureSize size);
 
+// The same, or larger (up to 8) where the picture will be scaled down to
+// `scaled_to` (given in the picture's own orientation) anyway: the largest
+// factor that leaves at least twice that size in each direction.
+int JpegDecodeFactor(PictureSize size, PictureSize scaled_to);
+
 // The image library's limits for one run: one thread; memory, mapped memory
 // and disk of kWorkBytes each (a system policy may set lower ones); and its
 // temporary files, the pixel cache of a picture that does not fit in memory

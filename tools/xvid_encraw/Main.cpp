@@ -3,7 +3,13 @@
 //
 //   xvid_encraw -i RAW -type 0 -single -cq Q -w W -h H -framerate F -frames 1
 //               -lumimasking -qtype 0 -o OUT
+//
+// Q may have decimals (4.37): about that share of the picture's bits, in its
+// busiest macroblocks, is coded at the next coarser whole quantizer
+// (QuantizerMix), so the length falls step by step between two whole
+// quantizers.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
@@ -19,13 +25,16 @@ int main(int argc, char** argv) {
   CLI::App app{"Encodes one raw I420 frame as an MPEG-4 intra picture (options take one dash)", "xvid_encraw"};
   app.set_help_flag("--help", "Print this help and exit");  // -h is the height
   std::string input, output;
-  int input_type = 0, quantizer = 0, width = 0, height = 0, frames = 1, quant_type = 0;
-  double fps = 25.0;
+  int input_type = 0, width = 0, height = 0, frames = 1, quant_type = 0;
+  double fps = 25.0, quantizer = 0;
   bool single_pass = false, masking = false;
   app.add_option("-i", input, "raw I420 frame")->required();
   app.add_option("--type", input_type, "input type: 0 = raw I420")->check(CLI::IsMember({0}));
   app.add_flag("--single", single_pass, "single-pass encoding (the only mode)");
-  app.add_option("--cq", quantizer, "fixed quantizer; above 31 counts as 31")->required()->check(CLI::Range(1, 9999));
+  app.add_option("--cq", quantizer,
+                 "fixed quantizer, decimals mixing it with the next coarser one; above 31 counts as 31")
+      ->required()
+      ->check(CLI::Range(1.0, 9999.0));
   app.add_option("-w", width, "width in samples")->required()->check(CLI::Range(16, 4096));
   app.add_option("-h", height, "height in samples")->required()->check(CLI::Range(16, 4096));
   app.add_option("--framerate", fps, "frames per second, e.g. 25 or 29.97");
@@ -45,7 +54,18 @@ int main(int argc, char** argv) {
     settings.height = height;
     // The size search may step past 31 when no picture fits; MPEG-4 has no
     // coarser quantizer, so those attempts give the quantizer-31 picture.
-    settings.quantizer = std::min(quantizer, 31);
+    const int whole = static_cast<int>(std::floor(std::min(quantizer, 31.0)));
+    settings.quantizer = whole;
+    if (whole < 31) {
+      // Less than half a macroblock's worth is the whole quantizer, all but
+      // half of one the next.
+      const int count = tools::MacroblockCount(width, height);
+      const double share = quantizer - whole;
+      if (share * count >= count - 0.5)
+        settings.quantizer = whole + 1;
+      else if (share * count >= 0.5)
+        settings.raised_share = share;
+    }
     settings.time_increment = time.increment;
     settings.time_resolution = time.resolution;
     settings.luminance_masking = masking;

@@ -1,6 +1,7 @@
 #include "xvid_encraw/XvidEncoder.h"
 
 #include "xvid_encraw/ClampedLumiMasking.h"
+#include "xvid_encraw/QuantizerMix.h"
 
 #include <xvid.h>
 
@@ -28,6 +29,8 @@ std::size_t I420FrameSize(int width, int height) {
   return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
 }
 
+int MacroblockCount(int width, int height) { return ((width + 15) / 16) * ((height + 15) / 16); }
+
 std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, std::span<const uint8_t> i420) {
   if (i420.size() < I420FrameSize(s.width, s.height)) throw std::runtime_error("the frame is shorter than width × height");
   InitialiseXvid();
@@ -35,14 +38,21 @@ std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, std::span
   xvid_plugin_lumimasking_t masking{};
   masking.version = XVID_VERSION;
   masking.method = 0;  // luminance masking, not variance masking
-  xvid_enc_plugin_t plugins[1] = {{ClampedLumiMasking, &masking}};
+  QuantizerMix mix;
+  mix.quantizer = s.quantizer;
+  mix.share = s.raised_share;
+  mix.luminance_masking = s.luminance_masking;
+  // A mix runs the masking itself, for both of its fields.
+  const bool mixed = s.raised_share > 0;
+  xvid_enc_plugin_t plugins[1] = {mixed ? xvid_enc_plugin_t{QuantizerMixPlugin, &mix}
+                                        : xvid_enc_plugin_t{ClampedLumiMasking, &masking}};
 
   xvid_enc_create_t create{};
   create.version = XVID_VERSION;
   create.profile = kProfileAdvancedSimpleL5;
   create.width = s.width;
   create.height = s.height;
-  create.num_plugins = s.luminance_masking ? 1 : 0;
+  create.num_plugins = s.luminance_masking || mixed ? 1 : 0;
   create.plugins = plugins;
   create.max_bframes = 0;
   create.fincr = s.time_increment;

@@ -1,0 +1,145 @@
+#include "xvid_encraw/QuantizerMix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "xvid_encraw/ClampedLumiMasking.h"
+
+namespace tools {
+namespace {
+
+constexpr int kMinQuant = 1;
+constexpr int kMaxQuant = 31;
+constexpr int kLargestStep = 2;  // what a macroblock's dquant codes
+
+// The field the encoder would derive for frame quantizer `quant`: with
+// masking as the masking plugin makes it, else `quant` everywhere.
+std::vector<int> FieldAt(const QuantizerMix& mix, const xvid_plg_data_t& data, int quant) {
+  const std::size_t count = static_cast<std::size_t>(data.mb_width) * static_cast<std::size_t>(data.mb_height);
+  std::vector<int> field(count, quant);
+  if (!mix.luminance_masking) return field;
+  std::vector<int> steps(count, 0);
+  xvid_plg_data_t copy = data;
+  copy.quant = quant;
+  copy.dquant = steps.data();
+  copy.dquant_stride = data.mb_width;
+  if (ClampedLumiMasking(mix.masking, XVID_PLG_FRAME, &copy, nullptr) != 0) return field;
+  // The first macroblock takes the frame quantizer; each next one adds its step.
+  field[0] = copy.quant;
+  for (std::size_t i = 1; i < count; ++i) field[i] = field[i - 1] + steps[i];
+  return field;
+}
+
+std::vector<int64_t> LumaVariances(const xvid_plg_data_t& data) {
+  std::vector<int64_t> variance;
+  variance.reserve(static_cast<std::size_t>(data.mb_width) * static_cast<std::size_t>(data.mb_height));
+  const auto* plane = static_cast<const uint8_t*>(data.current.plane[0]);
+  const int stride = data.current.stride[0];
+  for (int y = 0; y < data.mb_height; ++y) {
+    for (int x = 0; x < data.mb_width; ++x) {
+      int64_t sum = 0, squares = 0;
+      for (int r = 0; r < 16; ++r) {
+        const uint8_t* row = plane + static_cast<std::ptrdiff_t>(16 * y + r) * stride + 16 * x;
+        for (int c = 0; c < 16; ++c) {
+          sum += row[c];
+          squares += int64_t{row[c]} * row[c];
+        }
+      }
+      variance.push_back(squares * 256 - sum * sum);  // 65536 times the variance
+    }
+  }
+  return variance;
+}
+
+int Frame(QuantizerMix& mix, xvid_plg_data_t& data) {
+  if (data.type == XVID_TYPE_BVOP || data.dquant == nullptr) return 0;
+  const int quant = std::clamp(data.quant, kMinQuant, kMaxQuant - 1);
+  const std::vector<int> low = FieldAt(mix, data, quant);
+  const std::vector<int> high = FieldAt(mix, data, quant + 1);
+  const std::vector<bool> raise = RaisedMacroblocks(LumaVariances(data), quant, mix.share);
+  const std::vector<int> field = MixFields(low, high, raise);
+  data.quant = field[0];
+  for (int y = 0; y < data.mb_height; ++y) {
+    for (int x = 0; x < data.mb_width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(data.mb_width) + static_cast<std::size_t>(x);
+      data.dquant[y * data.dquant_stride + x] = i == 0 ? 0 : field[i] - field[i - 1];
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<int> MixFields(std::span<const int> field_q, std::span<const int> field_q1, const std::vector<bool>& raise) {
+  std::vector<int> field(field_q.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const int wanted = std::clamp(raise[i] ? field_q1[i] : field_q[i], kMinQuant, kMaxQuant);
+    field[i] = i == 0 ? wanted
+                      : std::clamp(wanted, std::max(kMinQuant, field[i - 1] - kLargestStep),
+                                   std::min(kMaxQuant, field[i - 1] + kLargestStep));
+  }
+  return field;
+}
+
+double MacroblockWeight(int64_t variance, int quant) {
+  const double spread = static_cast<double>(std::max<int64_t>(variance, 0)) / 65536.0;
+  return std::log2(1.0 + spread / (static_cast<double>(quant) * quant));
+}
+
+std::vector<bool> RaisedMacroblocks(std::span<const int64_t> variance, int quant, double share) {
+  std::vector<std::size_t> order(variance.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return variance[a] > variance[b]; });
+  double total = 0;
+  for (int64_t v : variance) total += MacroblockWeight(v, quant);
+  std::vector<bool> raise(variance.size(), false);
+  double taken = 0;
+  for (std::size_t i : order) {
+    const double weight = MacroblockWeight(variance[i], quant);
+    if (taken + weight / 2 >= share * total) break;
+    raise[i] = true;
+    taken += weight;
+  }
+  return raise;
+}
+
+int QuantizerMixPlugin(void* handle, int opt, void* param1, void* param2) {
+  switch (opt) {
+    case XVID_PLG_INFO:
+      static_cast<xvid_plg_info_t*>(param1)->flags = XVID_REQDQUANTS;
+      return 0;
+    case XVID_PLG_CREATE: {
+      auto* create = static_cast<xvid_plg_create_t*>(param1);
+      auto* mix = static_cast<QuantizerMix*>(create->param);
+      if (mix->luminance_masking) {
+        xvid_plugin_lumimasking_t masking{};
+        masking.version = XVID_VERSION;
+        masking.method = 0;  // luminance masking, not variance masking
+        xvid_plg_create_t inner = *create;
+        inner.param = &masking;
+        const int created = xvid_plugin_lumimasking(nullptr, XVID_PLG_CREATE, &inner, &mix->masking);
+        if (created < 0) return created;
+      }
+      *static_cast<void**>(param2) = mix;
+      return 0;
+    }
+    case XVID_PLG_DESTROY: {
+      auto* mix = static_cast<QuantizerMix*>(handle);
+      if (mix != nullptr && mix->masking != nullptr) {
+        xvid_plugin_lumimasking(mix->masking, XVID_PLG_DESTROY, param1, nullptr);
+        mix->masking = nullptr;
+      }
+      return 0;
+    }
+    case XVID_PLG_BEFORE:
+    case XVID_PLG_AFTER:
+      return 0;
+    case XVID_PLG_FRAME:
+      return Frame(*static_cast<QuantizerMix*>(handle), *static_cast<xvid_plg_data_t*>(param1));
+  }
+  return XVID_ERR_FAIL;
+}
+
+}  // namespace tools
