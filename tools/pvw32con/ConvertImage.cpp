@@ -93,6 +93,11 @@ Magick::Blob Encode(Magick::Image& image, const ConvertRequest& r) {
     // blur colour edges twice.
     image.defineValue("jpeg", "sampling-factor", "1x1,1x1,1x1");
     image.defineValue("jpeg", "dct-method", "islow");
+    // The standard Huffman tables: the library would otherwise keep every
+    // coefficient of the picture and code it twice to fit tables to it, which
+    // takes about a fifth of this pass for a file only our own decoder reads
+    // at once. The coefficients, and so every decoded sample, stay the same.
+    image.defineValue("jpeg", "optimize-coding", "false");
     image.magick("JPEG");
   } else {
     image.magick("BMP3");
