@@ -274,6 +274,60 @@ INSTANTIATE_TEST_SUITE_P(
                       {{2, 288, "white"}, {717, 288, "white"}, {360, 2, "white"}, {360, 573, "white"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The scaling at the limits of its sizes: a red picture enlarged from a
+// single pixel, shrunk many times over, drawn into an area of one pixel at
+// the frame's corner or partly off the frame. Red wherever the area covers
+// the frame, black everywhere else.
+struct ScalingEdgeCase {
+  const char* name;
+  int source_width, source_height;
+  int width, height;
+  std::string area;  // empty: the whole frame
+  std::vector<std::tuple<int, int, bool>> pixels;  // x, y and whether red (else black)
+  friend std::ostream& operator<<(std::ostream& out, const ScalingEdgeCase& c) { return out << c.name; }
+};
+
+class Pvw32conScalingEdge : public Pvw32con, public ::testing::WithParamInterface<ScalingEdgeCase> {};
+
+TEST_P(Pvw32conScalingEdge, CoversExactlyTheAreaOnTheFrame) {
+  const ScalingEdgeCase& c = GetParam();
+  TempDir dir;
+  Magick::Image source(Magick::Geometry(static_cast<size_t>(c.source_width), static_cast<size_t>(c.source_height)),
+                       Magick::Color("red"));
+  source.write("BMP3:" + dir.File("$jpg_res.bmp"));
+  std::vector<std::string> args = {dir.File("$jpg_res.bmp"), "-j", "--jq100", "--o", dir.File("$jpg_res.jpg"),
+                                   "--X" + std::to_string(c.width), "--Y" + std::to_string(c.height)};
+  if (!c.area.empty()) args.push_back(c.area);
+  const auto run = Convert(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Magick::Image out(dir.File("$jpg_res.jpg"));
+  ASSERT_EQ(out.columns(), static_cast<size_t>(c.width));
+  ASSERT_EQ(out.rows(), static_cast<size_t>(c.height));
+  for (const auto& [x, y, red] : c.pixels) {
+    const Rgb p = PixelAt(out, x, y);
+    if (red) {
+      EXPECT_TRUE(p.r > 230 && p.g < 24 && p.b < 24) << x << "," << y << ": " << p.r << " " << p.g << " " << p.b;
+    } else {
+      EXPECT_TRUE(p.r < 24 && p.g < 24 && p.b < 24) << x << "," << y << ": " << p.r << " " << p.g << " " << p.b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Pvw32conScalingEdge,
+    ::testing::Values(
+        ScalingEdgeCase{"one_pixel_to_an_odd_frame", 1, 1, 721, 577, "",
+                        {{0, 0, true}, {720, 576, true}, {360, 288, true}, {720, 0, true}}},
+        ScalingEdgeCase{"one_pixel_area_at_the_corner", 3, 2, 720, 576, "--P719,575,1,1",
+                        {{719, 575, true}, {712, 568, false}, {0, 0, false}}},
+        ScalingEdgeCase{"one_row_area_of_a_wide_strip", 4000, 3, 720, 576, "--P0,288,720,1",
+                        {{0, 288, true}, {719, 288, true}, {360, 280, false}, {360, 296, false}}},
+        ScalingEdgeCase{"shrunk_a_hundred_times", 3000, 3000, 31, 29, "",
+                        {{0, 0, true}, {30, 28, true}, {15, 14, true}}},
+        ScalingEdgeCase{"area_partly_off_the_frame", 64, 64, 176, 144, "--P150,-40,100,100",
+                        {{151, 0, true}, {175, 59, true}, {140, 30, false}, {160, 70, false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Pvw32con, UnreadableSourceFailsWithoutOutput) {
   TempDir dir;
   const std::string garbage = dir.Write("garbage.jpg", {0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03});

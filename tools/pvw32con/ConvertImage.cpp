@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "pvw32con/ConverterLimits.h"
 #include "pvw32con/JpegEnd.h"
 #include "pvw32con/PictureFile.h"
+#include "pvw32con/ScalePlane.h"
 
 namespace tools {
 namespace {
@@ -39,27 +41,39 @@ void ReduceColours(Magick::Image& image, ColourReduction colours) {
 
 // The picture drawn into `area` of a black width x height frame. Only the
 // part of the picture that lands on the frame is scaled, so a Fill area far
-// larger than the frame costs no more than the frame.
+// larger than the frame costs no more than the frame. The scaling is
+// libswscale's Lanczos on the 8-bit samples, each component on its own: the
+// image library's Lanczos took half of this pass for the same sharpness.
 void DrawOnFrame(Magick::Image& image, int width, int height, const DrawnArea& area) {
   const int left = std::max(area.x, 0), top = std::max(area.y, 0);
   const int right = std::min(area.x + area.width, width), bottom = std::min(area.y + area.height, height);
-  Magick::Image frame(Magick::Geometry(static_cast<size_t>(width), static_cast<size_t>(height)), Magick::Color("black"));
+  const auto frame_w = static_cast<std::size_t>(width), frame_h = static_cast<std::size_t>(height);
+  std::vector<uint8_t> frame(frame_w * frame_h * 3, 0);  // black where the picture does not land
   if (right > left && bottom > top) {
     // The visible part in the picture's own pixels.
     const double sx = static_cast<double>(image.columns()) / area.width;
     const double sy = static_cast<double>(image.rows()) / area.height;
-    const auto crop_x = static_cast<ssize_t>(std::lround((left - area.x) * sx));
-    const auto crop_y = static_cast<ssize_t>(std::lround((top - area.y) * sy));
-    const auto crop_w = std::max<size_t>(1, static_cast<size_t>(std::lround((right - left) * sx)));
-    const auto crop_h = std::max<size_t>(1, static_cast<size_t>(std::lround((bottom - top) * sy)));
-    image.crop(Magick::Geometry(crop_w, crop_h, crop_x, crop_y));
-    image.page(Magick::Geometry(0, 0, 0, 0));
-    Magick::Geometry size(static_cast<size_t>(right - left), static_cast<size_t>(bottom - top));
-    size.aspect(true);
-    image.resize(size);
-    frame.composite(image, left, top, Magick::OverCompositeOp);
+    const auto crop_x = std::lround((left - area.x) * sx), crop_y = std::lround((top - area.y) * sy);
+    const auto crop_w = std::clamp(std::lround((right - left) * sx), 1L, static_cast<long>(image.columns()) - crop_x);
+    const auto crop_h = std::clamp(std::lround((bottom - top) * sy), 1L, static_cast<long>(image.rows()) - crop_y);
+    const int drawn_w = right - left, drawn_h = bottom - top;
+    const auto cw = static_cast<std::size_t>(crop_w), ch = static_cast<std::size_t>(crop_h);
+    std::vector<uint8_t> component(cw * ch);
+    std::vector<uint8_t> scaled(static_cast<std::size_t>(drawn_w) * static_cast<std::size_t>(drawn_h));
+    PlaneScaler scaler(static_cast<int>(crop_w), static_cast<int>(crop_h), drawn_w, drawn_h);
+    const char* const names[3] = {"R", "G", "B"};
+    for (std::size_t c = 0; c < 3; ++c) {
+      image.write(crop_x, crop_y, cw, ch, names[c], Magick::CharPixel, component.data());
+      scaler.Scale({component.data(), static_cast<int>(crop_w), static_cast<int>(crop_h), static_cast<int>(crop_w)},
+                   scaled.data(), drawn_w);
+      for (int y = 0; y < drawn_h; ++y) {
+        const uint8_t* from = scaled.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(drawn_w);
+        uint8_t* to = frame.data() + ((static_cast<std::size_t>(top + y) * frame_w + static_cast<std::size_t>(left)) * 3 + c);
+        for (int x = 0; x < drawn_w; ++x) to[static_cast<std::size_t>(x) * 3] = from[x];
+      }
+    }
   }
-  image = frame;
+  image.read(frame_w, frame_h, "RGB", Magick::CharPixel, frame.data());
 }
 
 void Edit(Magick::Image& image, const ConvertRequest& r) {
@@ -68,17 +82,9 @@ void Edit(Magick::Image& image, const ConvertRequest& r) {
   if (r.rotate_clockwise != 0) image.rotate(r.rotate_clockwise);  // positive angles turn clockwise
   if (r.mirror_left_right) image.flop();
   if (r.mirror_top_bottom) image.flip();
-  if (r.width && r.height && r.drawn_area) {
-    DrawOnFrame(image, *r.width, *r.height, *r.drawn_area);
-  } else if (r.width && r.height) {
-    Magick::Geometry size(static_cast<size_t>(*r.width), static_cast<size_t>(*r.height));
-    size.aspect(true);  // exactly this size, whatever the picture's proportions
-    // Lanczos both ways: the library's own choice depends on the picture
-    // (a palette or an enlargement gets a softer filter), and the frame
-    // handed to the encoders should keep all the detail the size allows.
-    image.filterType(Magick::LanczosFilter);
-    image.resize(size);
-  }
+  // Without a drawn area, exactly the frame's size, whatever the picture's
+  // proportions.
+  if (r.width && r.height) DrawOnFrame(image, *r.width, *r.height, r.drawn_area.value_or(DrawnArea{0, 0, *r.width, *r.height}));
 }
 
 Magick::Blob Encode(Magick::Image& image, const ConvertRequest& r) {
