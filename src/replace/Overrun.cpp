@@ -33,7 +33,8 @@ void AddRecords(const FirmwareState& state, const PictureRecord& p, const std::s
     return;
   }
   if (ref != 0) known.push_back({ref, ref + 4, what});
-  if (p.SizeRecordFound) known.push_back({p.AreaEnd, int64_t{p.AreaEnd} + kSizeRecordSize, what});
+  // Where the analysis matched it: behind the chunk, or before one a replacement moved.
+  if (p.SizeRecordFound) known.push_back({p.SizeRecordAddr, int64_t{p.SizeRecordAddr} + kSizeRecordSize, what});
 }
 
 }  // namespace
