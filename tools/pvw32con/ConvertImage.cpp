@@ -194,13 +194,13 @@ Magick::Image Decode(Input& in, const ConvertRequest& r) {
   image.quiet(false);  // warnings are thrown, so that a damaged picture can be told from an odd one
   int factor = 1;
   if (in.jpeg && in.size.width > 0) {
-    factor = JpegDecodeFactor(in.size);
     if (r.scaled_to) {
       // The size asked for is that after the edits; a quarter turn swaps it.
       const bool quarter = r.rotate_clockwise == 90 || r.rotate_clockwise == 270;
-      const PictureSize wanted = quarter ? PictureSize{r.scaled_to->height, r.scaled_to->width}
-                                         : PictureSize{r.scaled_to->width, r.scaled_to->height};
+      const PictureSize wanted = quarter ? PictureSize{r.scaled_to->height, r.scaled_to->width} : *r.scaled_to;
       factor = JpegDecodeFactor(in.size, wanted);
+    } else {
+      factor = JpegDecodeFactor(in.size);
     }
   }
   if (factor > 1) {

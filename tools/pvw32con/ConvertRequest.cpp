@@ -39,8 +39,8 @@ DrawnArea GluedArea(const std::string& arg) {
 }
 
 // "--S<w>,<h>": two positive numbers.
-ScaledSize GluedSize(const std::string& arg) {
-  ScaledSize size;
+PictureSize GluedSize(const std::string& arg) {
+  PictureSize size;
   const char* last = arg.data() + arg.size();
   const auto [comma, error] = std::from_chars(arg.data() + 3, last, size.width);
   if (error == std::errc() && comma != last && *comma == ',') {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pvw32con/PictureFile.h"
+
 namespace tools {
 
 enum class OutputFormat { Bmp, Jpeg };
@@ -15,12 +17,6 @@ enum class ColourReduction { None, TrueColour, Colours256, Colours16 };
 struct DrawnArea {
   int x = 0;
   int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-// A size in pixels.
-struct ScaledSize {
   int width = 0;
   int height = 0;
 };
@@ -47,7 +43,7 @@ struct ConvertRequest {
   // next run): a JPEG is then decoded at the smallest of the decoder's own
   // scales (1/2, 1/4, 1/8) that still leaves at least twice that size in each
   // direction, which the later scaling cannot tell from the whole picture.
-  std::optional<ScaledSize> scaled_to;
+  std::optional<PictureSize> scaled_to;
 };
 
 // Wrong usage: an unknown option, a missing value, contradicting options.

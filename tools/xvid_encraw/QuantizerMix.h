@@ -25,7 +25,7 @@ namespace tools {
 // tenth of the busiest macroblocks saved most of what the next whole
 // quantizer saves.
 struct QuantizerMix {
-  int quantizer = 2;   // the whole quantizer, 1..30
+  // The frame's whole quantizer comes from the encoder (its quant).
   double share = 0.0;  // of the macroblocks' weight, at quantizer + 1: 0..1
   bool luminance_masking = false;
   // Set by the plugin while the encoder lives: the masking plugin's handle.

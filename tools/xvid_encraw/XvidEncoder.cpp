@@ -39,7 +39,6 @@ std::vector<uint8_t> EncodeIntraPicture(const IntraPictureSettings& s, std::span
   masking.version = XVID_VERSION;
   masking.method = 0;  // luminance masking, not variance masking
   QuantizerMix mix;
-  mix.quantizer = s.quantizer;
   mix.share = s.raised_share;
   mix.luminance_masking = s.luminance_masking;
   // A mix runs the masking itself, for both of its fields.
