@@ -132,11 +132,6 @@ std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::str
 
 std::vector<std::string> YuvScalerArgs() { return {"-M", "NO_HEADER"}; }
 
-std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
-                                        int32_t height, bool ntsc, const std::string& output) {
-  return XvidEncrawArgs(temp_dir, std::to_string(quantizer), width, height, ntsc, output);
-}
-
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, const std::string& quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output) {
   return {"-i",      WorkFile(temp_dir, work_file::kTmpYuv),

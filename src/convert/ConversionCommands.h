@@ -57,11 +57,9 @@ std::vector<std::string> Jpeg2YuvArgs(const std::string& temp_dir, bool ntsc);
 std::vector<std::string> Mpeg2EncArgs(int32_t bitrate, bool ntsc, const std::string& output, int aspect_code = 2);
 // yuvscaler -M NO_HEADER
 std::vector<std::string> YuvScalerArgs();
-// xvid_encraw -i $tmp.yuv -type 0 -single -cq Q -w W -h H -framerate F -frames 1 -lumimasking -qtype 0 -o OUT
-std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, int32_t quantizer, int32_t width,
-                                        int32_t height, bool ntsc, const std::string& output);
-// The same with the quantizer as text, which may have decimals ("4.125": the
-// encoder mixes quantizers 4 and 5 over the macroblocks).
+// xvid_encraw -i $tmp.yuv -type 0 -single -cq Q -w W -h H -framerate F -frames 1 -lumimasking -qtype 0 -o OUT;
+// the quantizer as text, which may have decimals ("4.125": the encoder mixes
+// quantizers 4 and 5 over the macroblocks).
 std::vector<std::string> XvidEncrawArgs(const std::string& temp_dir, const std::string& quantizer, int32_t width,
                                         int32_t height, bool ntsc, const std::string& output);
 

@@ -177,6 +177,14 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
   int32_t last_encoded = 0;
   // The longest fitting output so far (the latest of equal ones).
   std::optional<int32_t> best;
+  // Ends the search on the longest fitting output so far.
+  const auto hand_on_best = [&] {
+    result.outcome = FitResult::Outcome::Finished;
+    result.setting = *best;
+    result.size = known.at(*best).size;
+    result.chosen_is_last = *best == last_encoded;
+    return result;
+  };
   int refined = 0;  // aimed: settings between whole ones tried
   // Aimed: how many outcomes in a row were on the same side of the room, and
   // which side (too long or not).
@@ -266,11 +274,7 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
           result.outcome = FitResult::Outcome::RanOut;
           return result;
         }
-        result.outcome = FitResult::Outcome::Finished;
-        result.setting = *best;
-        result.size = known.at(*best).size;
-        result.chosen_is_last = *best == last_encoded;
-        return result;
+        return hand_on_best();
       }
     }
 
@@ -310,11 +314,7 @@ FitResult FitSearch(const FitPlan& plan, StreamKind kind, int32_t room, const En
     if (ends && plan.aimed && left == 0 && best) {
       // Aimed: the attempts ran out, and the longest output that fitted is
       // handed on rather than thrown away.
-      result.outcome = FitResult::Outcome::Finished;
-      result.setting = *best;
-      result.size = known.at(*best).size;
-      result.chosen_is_last = *best == last_encoded;
-      return result;
+      return hand_on_best();
     }
     if (ends) {
       // The search ends on `previous`: its output is the one handed on.

@@ -111,7 +111,7 @@ TEST(ConversionCommands, NamesThatBeginWithADashAreNeverOptions) {
               ElementsAre("./-tmp/$jpg_res.bmp", "-j", "--jq100", "--o", "./-tmp/$jpg_res.jpg", "--X720", "--Y576"));
   EXPECT_EQ(Jpeg2YuvArgs("-tmp", false).back(), "./-tmp/$jpg_res.jpg");
   EXPECT_EQ(Mpeg2EncArgs(7000, false, "-tmp/$jpg_res.m2v").back(), "./-tmp/$jpg_res.m2v");
-  const auto xvid = XvidEncrawArgs("-tmp", 15, 720, 576, false, "-tmp/$jpg_res.m4v");
+  const auto xvid = XvidEncrawArgs("-tmp", "15", 720, 576, false, "-tmp/$jpg_res.m4v");
   EXPECT_EQ(xvid[1], "./-tmp/$tmp.yuv");
   EXPECT_EQ(xvid.back(), "./-tmp/$jpg_res.m4v");
 }
@@ -124,11 +124,11 @@ TEST(ConversionCommands, FrameRateDecidesTheEncoderOptions) {
   EXPECT_THAT(Mpeg2EncArgs(10500, true, "/t/o.m2v"),
               ElementsAre("-f", "8", "-n", "n", "-b", "10500", "-r", "16", "-a", "2", "-v", "0", "-o", "/t/o.m2v"));
   EXPECT_THAT(YuvScalerArgs(), ElementsAre("-M", "NO_HEADER"));
-  EXPECT_THAT(XvidEncrawArgs("/t", 15, 720, 480, true, "/t/$jpg_res.m4v"),
+  EXPECT_THAT(XvidEncrawArgs("/t", "15", 720, 480, true, "/t/$jpg_res.m4v"),
               ElementsAre("-i", "/t/$tmp.yuv", "-type", "0", "-single", "-cq", "15", "-w", "720", "-h", "480",
                           "-framerate", "29.97", "-frames", "1", "-lumimasking", "-qtype", "0", "-o",
                           "/t/$jpg_res.m4v"));
-  EXPECT_THAT(XvidEncrawArgs("/t", 2, 720, 576, false, "o"),
+  EXPECT_THAT(XvidEncrawArgs("/t", "2", 720, 576, false, "o"),
               ::testing::Contains("25"));
   EXPECT_EQ(XvidEncrawArgs("/t", "4.125", 720, 576, false, "o")[6], "4.125") << "a quantizer between 4 and 5";
 }
