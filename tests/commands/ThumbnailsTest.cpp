@@ -14,6 +14,7 @@
 #include "commands/PictureThumbnails.h"
 #include "platform/Cancellation.h"
 #include "platform/ProcessRunner.h"
+#include "platform/WorkDir.h"
 #include "support/FirmwareComposer.h"
 #include "support/RecordingFrontEnd.h"
 #include "support/SyntheticStreams.h"
@@ -57,7 +58,7 @@ class ThumbnailsTest : public ::testing::Test {
   }
   bool WorkDirHoldsOnlyItsLock() const {
     for (const auto& entry : std::filesystem::directory_iterator(session.work_dir))
-      if (entry.path().filename() != "$lock") return false;
+      if (entry.path().filename() != work_file::kLock) return false;
     return true;
   }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -96,9 +95,7 @@ TEST(Mpeg2enc, ADetailedPictureFillsTheDecodersBufferAndLooksBetterForIt) {
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_LE(e.stream.size(), static_cast<size_t>(budget));
     EXPECT_GE(e.stream.size() * 100, static_cast<size_t>(budget) * 95) << e.stream.size() << " bytes";
-    const std::string path = dir.File(std::to_string(budget) + ".m2v");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(e.stream.data()),
-                                               static_cast<std::streamsize>(e.stream.size()));
+    const std::string path = dir.Write(std::to_string(budget) + ".m2v", e.stream);
     const double psnr = Psnr(FfmpegDecode(path, "yuv420p"), samples);
     if (budget == kLargestStill) {
       EXPECT_GT(psnr, psnr_at_half + 1.0) << "twice the bytes, hardly a better picture";
