@@ -250,10 +250,24 @@ std::string ListKey(const FirmwareState& state) {
 
 }  // namespace
 
+namespace {
+
+bool EveryRowHasAThumbnail(const QTableWidget& grid) {
+  for (int row = 0; row < grid.rowCount(); ++row) {
+    const QTableWidgetItem* item = grid.item(row, kThumbnailColumn);
+    if (!item || item->data(kThumbnailRole).isNull()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void MainWindow::StartThumbnails() {
   const std::string key = ListKey(session_.firmware);
   const bool same_list = key == thumbnails_of_;
-  if (same_list && (thumbnails_done_ || DecodingThumbnails())) return;
+  // An analysis of the same file rebuilds the rows, and their thumbnails go
+  // with them: what is done counts only while every row still shows one.
+  if (same_list && ((thumbnails_done_ && EveryRowHasAThumbnail(*controls_.grid)) || DecodingThumbnails())) return;
   thumbnails_->Stop();
   thumbnails_of_ = key;
   thumbnails_done_ = false;

@@ -269,6 +269,22 @@ class WorkflowTest : public QObject {
     QCOMPARE(t.prompter->messages.front().caption, QStringLiteral("Completed!"));
   }
 
+  // Opening the firmware again rebuilds the list: every row gets its
+  // thumbnail (and a damaged one its placeholder's tooltip) once more.
+  void openingTheSameFirmwareAgainShowsEveryThumbnail() {
+    TestWindow t;
+    const QString path = mirvane::qt::test::DamagedPictureFirmware(files, "again.bin");
+    for (int time = 0; time < 2; ++time) {
+      t.Analyse(path);
+      QCOMPARE(t.Grid()->rowCount(), 2);
+      for (int row = 0; row < t.Grid()->rowCount(); ++row)
+        QVERIFY2(!t.Grid()->item(row, mirvane::qt::kThumbnailColumn)->data(mirvane::qt::kThumbnailRole).isNull(),
+                 qPrintable(QStringLiteral("opening %1, row %2").arg(time + 1).arg(row + 1)));
+      QCOMPARE(t.Grid()->item(1, mirvane::qt::kThumbnailColumn)->toolTip(),
+               QStringLiteral("This picture could not be decoded."));
+    }
+  }
+
   // A picture the decoder cannot show gets a plain grey placeholder and says
   // so in its tooltip; the others their pictures; the texts stay.
   void damagedPictureGetsAPlaceholder() {
