@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/WorkDir.h"
 #include "commands/FollowReplacedPicture.h"
+#include "commands/OutputFile.h"
 #include "commands/ResultPreview.h"
 #include "commands/SourceFile.h"
 #include "replace/ApplyReplacement.h"
@@ -138,6 +139,9 @@ ReplaceOutcome ReplacePicture(Session& session, FrontEnd& ui, const std::string&
   const PictureRecord picture = session.Selected();
   const FirmwareState& firmware = session.firmware;
   Files& files = session.files;
+  // Before any work, as every export: never the firmware, a backup or a
+  // directory under another name.
+  if (!preview_png.empty()) CheckOutputFile(files, preview_png, firmware.FirmwarePath);
   // The player never shows an old copy: replacing it changes nothing on the TV.
   if (session.SelectedIsOldCopy() && !ui.Ask(Question::ReplaceOldCopy)) {
     ui.Log("Nothing was written.");

@@ -20,7 +20,8 @@ inline constexpr const char* kResultNotDecoded =
 std::optional<PreviewPicture> DecodeResult(Session& session, FrontEnd& ui, const PictureRecord& picture,
                                            const std::vector<uint8_t>& stream);
 
-// The preview as a PNG file at `path`, written as every output is.
+// The preview as a PNG file at `path`, written as every output is; `path`
+// has passed CheckOutputFile.
 void WriteResultPng(Files& files, const std::string& path, const PreviewPicture& result);
 
 // "16,147 of 18,000 bytes of the room; in place" (or "; moved into unoccupied flash").

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@ namespace mirvane {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string kJpeg = std::string(MIRVANE_TEST_DATA) + "/photo_640x480.jpg";
 
@@ -118,6 +121,28 @@ TEST_F(JpegReplaceTest, EachKindInPlaceAndMoved) {
     const std::string stream = files.File("new" + std::to_string(new_start) + c.extension);
     ASSERT_EQ(Cli({"extract", firmware, "--picture", std::to_string(new_row), "--output", stream}).status, 0);
     EXPECT_GE(Psnr(stream, before["Width"], before["Height"]), 25.0) << std::hex << c.start;
+  }
+}
+
+// --preview is an output like every export's: never the firmware under any
+// name, nor its backup; refused before anything is converted or written.
+TEST_F(JpegReplaceTest, PreviewNeverOverwritesTheFirmwareOrItsBackup) {
+  const int row = RowAt(0x00100000);
+  ASSERT_GT(row, 0);
+  ASSERT_EQ(Cli({"replace", firmware, "--picture", std::to_string(row), "--source", kJpeg}).status, 0);
+  const std::string backup = firmware + ".orig";
+  ASSERT_TRUE(FileExists(backup));
+  const std::string link = files.File("link.bin");
+  ASSERT_EQ(::symlink(firmware.c_str(), link.c_str()), 0);
+  for (const std::string& name : {firmware, link, backup}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> fw = ReadWholeFile(firmware), orig = ReadWholeFile(backup);
+    auto previewed = Cli({"replace", firmware, "--picture", std::to_string(row), "--source", kJpeg, "--preview", name});
+    EXPECT_EQ(previewed.status, 4) << previewed.out;
+    EXPECT_THAT(previewed.err, HasSubstr(name));
+    EXPECT_THAT(previewed.out, Not(HasSubstr("Begin to convert"))) << "refused before the conversion";
+    EXPECT_EQ(ReadWholeFile(firmware), fw);
+    EXPECT_EQ(ReadWholeFile(backup), orig);
   }
 }
 
