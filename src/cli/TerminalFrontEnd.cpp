@@ -19,7 +19,6 @@ void TerminalFrontEnd::Log(const std::string& line) {
 }
 
 void TerminalFrontEnd::SetGridRowCount(int rows) {
-  grid_rows_ = rows;
   if (static_cast<int>(grid_.size()) < rows) grid_.resize(static_cast<size_t>(rows), std::vector<std::string>(5));
 }
 
@@ -37,7 +36,6 @@ bool TerminalFrontEnd::Ask(Question question, const std::string& detail) {
 }
 
 void TerminalFrontEnd::ShowMessage(const std::string& text, const std::string& caption, MessageIcon) {
-  messages_.push_back(caption);
   std::cerr << caption << ": " << OneLine(text) << '\n';
 }
 

@@ -22,9 +22,6 @@ class TerminalFrontEnd : public FrontEnd {
   void AnswerQuestion(Question question, bool yes) { question_answers_[question] = yes; }
 
   const std::vector<std::vector<std::string>>& grid() const { return grid_; }
-  int grid_rows() const { return grid_rows_; }
-  // Captions of the message boxes shown, in order.
-  const std::vector<std::string>& messages() const { return messages_; }
 
   void Log(const std::string& line) override;
   void Progress(int) override {}
@@ -47,8 +44,6 @@ class TerminalFrontEnd : public FrontEnd {
   bool print_log_;
   std::map<Question, bool> question_answers_;
   std::vector<std::vector<std::string>> grid_;
-  int grid_rows_ = 0;
-  std::vector<std::string> messages_;
 };
 
 }  // namespace mirvane::cli

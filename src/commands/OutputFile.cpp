@@ -33,10 +33,4 @@ void CheckOutputFile(Files& files, const std::string& output, const std::string&
     throw IoError(output, std::nullopt, "is a backup of the firmware file (its original); choose another name");
 }
 
-void WriteOutputFile(Files& files, const std::string& output, const std::string& firmware,
-                     const std::vector<uint8_t>& bytes) {
-  CheckOutputFile(files, output, firmware);
-  files.WriteOutput(output, bytes);
-}
-
 }  // namespace mirvane

@@ -13,9 +13,4 @@ namespace mirvane {
 // overwrite with one picture. Throws IoError naming `output` otherwise.
 void CheckOutputFile(Files& files, const std::string& output, const std::string& firmware);
 
-// Checks `output` as above, then writes the bytes to it whole or not at all
-// (Files::WriteOutput).
-void WriteOutputFile(Files& files, const std::string& output, const std::string& firmware,
-                     const std::vector<uint8_t>& bytes);
-
 }  // namespace mirvane

@@ -1,6 +1,7 @@
 #include "commands/PictureThumbnails.h"
 
 #include "commands/OutputFile.h"
+#include "commands/ViewPicture.h"
 #include "convert/JpegConversion.h"
 #include "convert/PictureShape.h"
 #include "export/PreviewPng.h"
@@ -69,10 +70,7 @@ std::optional<PreviewPicture> DecodeThumbnail(PipelineRunner& runner, Files& fil
     return std::nullopt;
   std::optional<PreviewPicture> picture = LoadTgaPreview(tga, source.number);
   if (!picture) return std::nullopt;
-  picture->display_height = picture->height;
-  picture->display_width = ShownWidth(picture->height, AspectOf(source));
-  picture->outer_width = picture->display_width;
-  picture->outer_height = picture->display_height + 24;
+  ShowAtDisplayAspect(*picture, source.aspect_code);
   return picture;
 }
 
@@ -103,7 +101,7 @@ std::vector<uint8_t> ThumbnailPng(const ThumbnailSource& source, const std::opti
   return PreviewPng(shown);
 }
 
-int WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir) {
+void WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir) {
   Files& files = session.files;
   const std::optional<FileStatus> status = files.Status(dir);
   if (!status || !status->directory) throw IoError(dir, std::nullopt, "is not a directory");
@@ -112,22 +110,19 @@ int WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir) 
     return JoinPath(dir, std::to_string(source.number) + ".png");
   };
   for (const ThumbnailSource& source : sources) CheckOutputFile(files, name_of(source), session.firmware.FirmwarePath);
-  int decoded_count = 0;
   DecodeThumbnails(session.runner, files, ui, session.work_dir, sources,
                    [&](const ThumbnailSource& source, std::optional<PreviewPicture> picture) {
                      const std::string name = name_of(source);
                      const std::vector<uint8_t> png = ThumbnailPng(source, picture, kThumbnailPngHeight);
                      if (png.empty()) throw IoError(name, std::nullopt, "the thumbnail could not be encoded as PNG");
-                     WriteOutputFile(files, name, session.firmware.FirmwarePath, png);
+                     files.WriteOutput(name, png);  // every name was checked above
                      if (picture) {
-                       ++decoded_count;
                        ui.Log("Thumbnail of picture #" + std::to_string(source.number) + " saved as " + name + ".");
                      } else {
                        ui.Log("Picture #" + std::to_string(source.number) + " could not be decoded; " + name +
                                   " is a plain placeholder.");
                      }
                    });
-  return decoded_count;
 }
 
 }  // namespace mirvane

@@ -72,7 +72,7 @@ inline constexpr int kThumbnailPngHeight = 144;
 // shape, a damaged one as its placeholder, each written as every output is.
 // Every name is checked first (CheckOutputFile: never the firmware nor a
 // backup), so a refused one writes nothing; `dir` must be a directory.
-// Returns how many pictures decoded; the log has a line per file.
-int WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir);
+// The log has a line per file.
+void WriteThumbnailFiles(Session& session, FrontEnd& ui, const std::string& dir);
 
 }  // namespace mirvane

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/ViewPicture.h"
 #include "convert/JpegConversion.h"
-#include "convert/PictureShape.h"
 #include "export/PreviewPng.h"
 #include "export/TgaDecoder.h"
 #include "firmware/Mpeg4FileHeader.h"
@@ -47,10 +47,7 @@ std::optional<PreviewPicture> DecodeResult(Session& session, FrontEnd& ui, const
   const int aspect_code = picture.Kind == StreamKind::Mpeg2
                               ? OriginalAspectCode(session.analysed.CheckedBytes(files), picture)
                               : 2;
-  result->display_height = result->height;
-  result->display_width = ShownWidth(result->height, DisplayAspectOf(aspect_code, result->width, result->height));
-  result->outer_width = result->display_width;
-  result->outer_height = result->display_height + 24;
+  ShowAtDisplayAspect(*result, aspect_code);
   return result;
 }
 

@@ -10,19 +10,13 @@
 #include "platform/WorkDir.h"
 
 namespace mirvane {
-namespace {
 
-// The preview's shown size: as wide as the TV shows the stored height at
-// the aspect code's display aspect (a 720x576 4:3 picture at 768x576); the
-// title keeps the stored size.
 void ShowAtDisplayAspect(PreviewPicture& preview, int aspect_code) {
   preview.display_height = preview.height;
   preview.display_width = ShownWidth(preview.height, DisplayAspectOf(aspect_code, preview.width, preview.height));
   preview.outer_width = preview.display_width;
   preview.outer_height = preview.display_height + 24;
 }
-
-}  // namespace
 
 void ViewPicture(Session& session, FrontEnd& ui) {
   const PictureRecord& picture = session.Selected();

@@ -5,6 +5,11 @@
 
 namespace mirvane {
 
+// The preview's shown size: as wide as the TV shows the stored height at
+// the aspect code's display aspect (a 720x576 4:3 picture at 768x576); the
+// title keeps the stored size.
+void ShowAtDisplayAspect(PreviewPicture& preview, int aspect_code);
+
 // Fixed text, kept as it is: see "Texts kept as they are" in docs/architecture.md.
 inline constexpr const char* kTgaLoadError = "Error with loading TGA image!";
 

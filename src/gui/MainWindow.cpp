@@ -300,14 +300,13 @@ void MainWindow::ShowThumbnail(int generation, int number, const QImage& picture
 void MainWindow::ThumbnailsDone(int generation, bool cancelled, bool complete) {
   if (generation != thumbnails_->generation()) return;
   thumbnails_done_ = complete;
-  if (cancelled && !busy_) {
+  if (busy_) return;  // the running command's Cancel button stays
+  if (cancelled) {
     ops_->Log(Cancelled().what());
     ops_->FlushLog();
   }
-  if (!busy_) {
-    controls_.cancel->setVisible(false);
-    controls_.cancel->setEnabled(false);
-  }
+  controls_.cancel->setVisible(false);
+  controls_.cancel->setEnabled(false);
 }
 
 void MainWindow::CancelCommand() {
