@@ -10,7 +10,6 @@
 #include "platform/Cancellation.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
-#include "platform/RemovedAtEnd.h"
 
 namespace mirvane {
 namespace {
@@ -59,16 +58,10 @@ std::optional<PreviewPicture> DecodeThumbnail(PipelineRunner& runner, Files& fil
                                               const std::string& work_dir, const ThumbnailSource& source) {
   ThrowIfCancelled(listener);
   if (source.stream.empty()) return std::nullopt;
-  const std::string input =
-      JoinPath(work_dir, source.kind == StreamKind::Mpeg2 ? work_file::kThumbM2v : work_file::kThumbM4v);
-  const std::string tga = JoinPath(work_dir, work_file::kThumbTga);
-  // The previous picture's must not pass for this one's.
-  files.Remove(tga);
-  RemovedAtEnd working_files(files, {input, tga});
-  files.Write(input, source.stream);
-  if (!DecodeToTga(runner, listener, source.kind, input, JoinPath(work_dir, work_file::kThumb)))
-    return std::nullopt;
-  std::optional<PreviewPicture> picture = LoadTgaPreview(tga, source.number);
+  std::optional<PreviewPicture> picture =
+      DecodePreview(runner, files, listener, source.kind, source.stream,
+                    JoinPath(work_dir, source.kind == StreamKind::Mpeg2 ? work_file::kThumbM2v : work_file::kThumbM4v),
+                    JoinPath(work_dir, work_file::kThumb), source.number);
   if (!picture) return std::nullopt;
   ShowAtDisplayAspect(*picture, source.aspect_code);
   return picture;

@@ -9,7 +9,6 @@
 #include "firmware/Mpeg4FileHeader.h"
 #include "platform/IoError.h"
 #include "platform/Paths.h"
-#include "platform/RemovedAtEnd.h"
 #include "platform/WorkDir.h"
 
 namespace mirvane {
@@ -27,21 +26,14 @@ std::string Grouped(int64_t n) {
 std::optional<PreviewPicture> DecodeResult(Session& session, FrontEnd& ui, const PictureRecord& picture,
                                            const std::vector<uint8_t>& stream) {
   Files& files = session.files;
-  const std::string input = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
-  const std::string tga = JoinPath(session.work_dir, work_file::kTgaTga);
-  files.Remove(tga);
-  RemovedAtEnd working_files(files, {input, tga});
   // An MPEG-4 chunk is decoded as the export writes it: behind the stream
   // file's header.
-  if (picture.Kind == StreamKind::Mpeg4) {
-    std::vector<uint8_t> file(kMpeg4FileHeader.size() + stream.size());
-    std::copy(stream.begin(), stream.end(), std::copy(kMpeg4FileHeader.begin(), kMpeg4FileHeader.end(), file.begin()));
-    files.Write(input, file);
-  } else {
-    files.Write(input, stream);
-  }
-  DecodeToTga(session.runner, ui, picture.Kind, input, JoinPath(session.work_dir, work_file::kTga));
-  std::optional<PreviewPicture> result = LoadTgaPreview(tga, session.selected + 1);
+  const size_t header = picture.Kind == StreamKind::Mpeg4 ? kMpeg4FileHeader.size() : 0;
+  std::vector<uint8_t> file(header + stream.size());
+  std::copy(stream.begin(), stream.end(), std::copy_n(kMpeg4FileHeader.begin(), header, file.begin()));
+  std::optional<PreviewPicture> result =
+      DecodePreview(session.runner, files, ui, picture.Kind, file, JoinPath(session.work_dir, DecoderInputName(picture.Kind)),
+                    JoinPath(session.work_dir, work_file::kTga), session.selected + 1);
   if (!result) return std::nullopt;
   // Shown as the TV shows it: the new stream carries the original's aspect.
   const int aspect_code = picture.Kind == StreamKind::Mpeg2

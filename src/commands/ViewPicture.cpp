@@ -6,7 +6,6 @@
 #include "export/TgaDecoder.h"
 #include "export/TgaPreview.h"
 #include "platform/Paths.h"
-#include "platform/RemovedAtEnd.h"
 #include "platform/WorkDir.h"
 
 namespace mirvane {
@@ -21,23 +20,18 @@ void ShowAtDisplayAspect(PreviewPicture& preview, int aspect_code) {
 void ViewPicture(Session& session, FrontEnd& ui) {
   const PictureRecord& picture = session.Selected();
   Files& files = session.files;
-  const std::string stream = JoinPath(session.work_dir, DecoderInputName(picture.Kind));
-  const std::string tga = JoinPath(session.work_dir, work_file::kTgaTga);
-  // A picture left by an earlier View must not pass for this one's when the
-  // decoder writes nothing.
-  files.Remove(tga);
-  RemovedAtEnd working_files(files, {stream, tga});
-  files.Write(stream, ExtractSelectedStream(session));
-  DecodeToTga(session.runner, ui, picture.Kind, stream, JoinPath(session.work_dir, work_file::kTga));
-
-  if (auto preview = LoadTgaPreview(tga, session.selected + 1)) {
-    ShowAtDisplayAspect(*preview, picture.Kind == StreamKind::Mpeg2
-                                      ? OriginalAspectCode(session.analysed.CheckedBytes(files), picture)
-                                      : 2);
-    ui.ShowPreview(*preview);
-  }
-  else
+  std::optional<PreviewPicture> preview =
+      DecodePreview(session.runner, files, ui, picture.Kind, ExtractSelectedStream(session),
+                    JoinPath(session.work_dir, DecoderInputName(picture.Kind)),
+                    JoinPath(session.work_dir, work_file::kTga), session.selected + 1);
+  if (!preview) {
     ui.ShowMessage(kTgaLoadError, "Error!", MessageIcon::Error);
+    return;
+  }
+  ShowAtDisplayAspect(*preview, picture.Kind == StreamKind::Mpeg2
+                                    ? OriginalAspectCode(session.analysed.CheckedBytes(files), picture)
+                                    : 2);
+  ui.ShowPreview(*preview);
 }
 
 void OpenInVideoPlayer(Session& session, FrontEnd& ui) {

@@ -1,6 +1,7 @@
 #include "export/TgaDecoder.h"
 
 #include "platform/Paths.h"
+#include "platform/RemovedAtEnd.h"
 #include "platform/StageFailure.h"
 #include "platform/WorkDir.h"
 
@@ -23,6 +24,17 @@ bool DecodeToTga(PipelineRunner& runner, Listener& listener, StreamKind kind, co
   if (!results.empty() && results[0].started)
     for (const std::string& line : StageFailureLines(decode, results)) listener.Log(line);
   return !results.empty() && results[0].Succeeded();
+}
+
+std::optional<PreviewPicture> DecodePreview(PipelineRunner& runner, Files& files, Listener& listener, StreamKind kind,
+                                            const std::vector<uint8_t>& stream_file, const std::string& input,
+                                            const std::string& output_base, int picture_number) {
+  const std::string tga = output_base + ".tga";
+  files.Remove(tga);
+  RemovedAtEnd working_files(files, {input, tga});
+  files.Write(input, stream_file);
+  if (!DecodeToTga(runner, listener, kind, input, output_base)) return std::nullopt;
+  return LoadTgaPreview(tga, picture_number);
 }
 
 }  // namespace mirvane
