@@ -17,11 +17,9 @@ Command AddAnalyseCommand(CLI::App& app, GlobalOptions& global) {
   };
   auto o = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand("analyze", "Analyse a firmware: the log, the grid rows or JSON");
-  sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
   auto* grid = sub->add_flag("--grid", o->grid, "Print the grid rows (cells joined by a TAB)");
   sub->add_flag("--json", o->json, "Print the firmware state and the pictures as JSON")->excludes(grid);
-  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
-  AddTimeoutOption(*sub, global);
+  AddFirmwareOptions(*sub, global, o->firmware, FirmwareUse::ReadOnly);
 
   return {sub, [o, &global] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, !o->grid && !o->json);

@@ -29,6 +29,11 @@ struct Command {
 // --timeout SECONDS on a subcommand.
 void AddTimeoutOption(CLI::App& sub, GlobalOptions& global);
 
+// What every subcommand takes: the FIRMWARE argument (into `firmware`; its
+// help says whether the command changes the file), --tools and --timeout.
+enum class FirmwareUse { ReadOnly, ChangedInPlace };
+void AddFirmwareOptions(CLI::App& sub, GlobalOptions& global, std::string& firmware, FirmwareUse use);
+
 // Each command adds its subcommand to the program's parser.
 Command AddAnalyseCommand(CLI::App& app, GlobalOptions& global);
 Command AddReplaceCommand(CLI::App& app, GlobalOptions& global);

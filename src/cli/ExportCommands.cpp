@@ -29,11 +29,9 @@ Command AddExportCommand(CLI::App& app, GlobalOptions& global, const std::string
   };
   auto o = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand(name, description);
-  sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
   sub->add_option("--picture", o->picture, "Grid row of the picture (from 1)")->required();
   sub->add_option("--output", o->output, output_help)->required();
-  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
-  AddTimeoutOption(*sub, global);
+  AddFirmwareOptions(*sub, global, o->firmware, FirmwareUse::ReadOnly);
 
   return {sub, [o, &global, save = std::move(save)] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, true);

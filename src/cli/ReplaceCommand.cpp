@@ -49,7 +49,6 @@ ReplaceOptions ToReplaceOptions(const Options& o) {
 Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   auto o = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand("replace", "Replace a picture of the firmware file with a JPEG or a ready-made stream");
-  sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img); it is changed in place")->required();
   sub->add_option("--picture", o->picture, "Grid row of the picture to replace (from 1)")->required();
   sub->add_option("--source", o->source, "The new picture: a .jpg/.jpeg picture or a ready-made stream")->required();
   sub->add_flag("--move", o->move, "Answer Yes when offered to move the picture into unoccupied flash");
@@ -70,8 +69,7 @@ Command AddReplaceCommand(CLI::App& app, GlobalOptions& global) {
   sub->add_option("--preview", o->preview,
                   "Write the new picture, decoded from the stream that would be written and shown at the TV's "
                   "shape, to this PNG file, and stop before the firmware is changed");
-  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
-  AddTimeoutOption(*sub, global);
+  AddFirmwareOptions(*sub, global, o->firmware, FirmwareUse::ChangedInPlace);
 
   return {sub, [o, &global] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, true);

@@ -12,9 +12,7 @@ Command AddRestoreCommand(CLI::App& app, GlobalOptions& global) {
   auto firmware = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "restore", "Put the original firmware, kept beside it by a replacement, back in its place");
-  sub->add_option("FIRMWARE", *firmware, "Firmware file (.bin, .rom, .img); it is changed in place")->required();
-  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
-  AddTimeoutOption(*sub, global);
+  AddFirmwareOptions(*sub, global, *firmware, FirmwareUse::ChangedInPlace);
 
   return {sub, [firmware, &global] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, true);

@@ -20,10 +20,8 @@ Command AddThumbnailsCommand(CLI::App& app, GlobalOptions& global) {
   auto o = std::make_shared<Options>();
   CLI::App* sub = app.add_subcommand(
       "thumbnails", "Save every picture as a small PNG picture at its TV shape, DIR/N.png for grid row N");
-  sub->add_option("FIRMWARE", o->firmware, "Firmware file (.bin, .rom, .img)")->required();
   sub->add_option("--output", o->output, "The directory of the PNG files (made when it is missing)")->required();
-  sub->add_option("--tools", global.tools_dir, "Directory of the external programs");
-  AddTimeoutOption(*sub, global);
+  AddFirmwareOptions(*sub, global, o->firmware, FirmwareUse::ReadOnly);
 
   return {sub, [o, &global] {
             CliSession cli(global.tools_dir, global.time_limit_seconds, true);

@@ -52,6 +52,15 @@ void mirvane::cli::AddTimeoutOption(CLI::App& sub, GlobalOptions& global) {
       ->capture_default_str();
 }
 
+void mirvane::cli::AddFirmwareOptions(CLI::App& sub, GlobalOptions& global, std::string& firmware, FirmwareUse use) {
+  sub.add_option("FIRMWARE", firmware,
+                 use == FirmwareUse::ReadOnly ? "Firmware file (.bin, .rom, .img)"
+                                              : "Firmware file (.bin, .rom, .img); it is changed in place")
+      ->required();
+  sub.add_option("--tools", global.tools_dir, "Directory of the external programs");
+  AddTimeoutOption(sub, global);
+}
+
 int main(int argc, char** argv) {
   // Installed first: a signal during the analysis or a conversion ends the
   // command the orderly way (programs ended, work files removed).
