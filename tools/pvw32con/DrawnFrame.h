@@ -20,23 +20,23 @@ struct VisiblePart {
 VisiblePart VisiblePartOf(int picture_width, int picture_height, int frame_width, int frame_height,
                           const DrawnArea& area);
 
-// A frame of RGB samples in 1/256 of an 8-bit level (0..65280), as the
-// Lanczos scaling leaves them before any rounding to 8 bits.
-struct PreciseRgb {
-  int width = 0;
-  int height = 0;
-  std::vector<uint16_t> r, g, b;  // width x height each
-};
-
-inline constexpr uint16_t kPreciseWhite = 255 << 8;
-
 // The picture drawn into `area` of a black width x height frame, each colour
 // component scaled on its own with libswscale's Lanczos (only the part that
-// lands on the frame), its overshoot cut at black and white as 8-bit
-// samples would have it.
-PreciseRgb DrawOnBlack(const RgbPlanes& picture, int width, int height, const DrawnArea& area);
+// lands on the frame), 8-bit samples interleaved R, G, B.
+std::vector<uint8_t> DrawOnBlack(const RgbPlanes& picture, int width, int height, const DrawnArea& area);
 
-// The frame rounded to 8-bit samples, interleaved R, G, B.
-std::vector<uint8_t> RoundedRgb(const PreciseRgb& frame);
+// A frame at BT.601 video levels in 16-bit samples, 1/256 of a level each
+// (black 16 << 8), chroma at full resolution.
+struct PreciseYuv {
+  int width = 0;
+  int height = 0;
+  std::vector<uint16_t> y, cb, cr;  // width x height each
+};
+
+// The same drawing for the encoders: the visible part converted to video
+// levels at 16 bits, then each plane scaled by the same Lanczos, so that
+// its overshoot stays as the video levels' head- and footroom allow instead
+// of being cut at black and white of each colour; black outside.
+PreciseYuv DrawVideoOnBlack(const RgbPlanes& picture, int width, int height, const DrawnArea& area);
 
 }  // namespace tools

@@ -10,12 +10,12 @@ extern "C" {
 
 namespace tools {
 
-PlaneScaler::PlaneScaler(int from_width, int from_height, int width, int height, Precision precision)
+PlaneScaler::PlaneScaler(int from_width, int from_height, int width, int height, Samples samples)
     : from_height_(from_height) {
   // Grey planes are full range in and out: the samples are filtered only,
   // never mapped to other levels.
-  const AVPixelFormat out = precision == Precision::Sixteen ? AV_PIX_FMT_GRAY16 : AV_PIX_FMT_GRAY8;
-  context_ = sws_getContext(from_width, from_height, AV_PIX_FMT_GRAY8, width, height, out,
+  const AVPixelFormat format = samples == Samples::Sixteen ? AV_PIX_FMT_GRAY16 : AV_PIX_FMT_GRAY8;
+  context_ = sws_getContext(from_width, from_height, format, width, height, format,
                             SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr,
                             nullptr, nullptr);
   if (context_ == nullptr)

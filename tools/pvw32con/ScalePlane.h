@@ -6,7 +6,7 @@ struct SwsContext;
 
 namespace tools {
 
-// One 8-bit plane of `width` x `height` samples, `stride` bytes a row.
+// One plane of `width` x `height` 8- or 16-bit samples, `stride` bytes a row.
 struct PlaneView {
   const uint8_t* data = nullptr;
   int width = 0;
@@ -19,14 +19,12 @@ struct PlaneView {
 // Each colour component is scaled as a plane of its own: scaled as RGB, the
 // scaler would pass the samples through its internal YUV and round them twice.
 //
-// With Precision::Sixteen the samples come out as 16-bit values in 1/256 of
-// an 8-bit level (255 is 65280; overshoot reaches up to 65535), unrounded to
-// the scaler's 19-bit working precision. The sizes must then differ in at
-// least one direction: the scaler copies a plane of the same size as v * 257.
+// With Samples::Sixteen both planes hold 16-bit samples, filtered at the
+// scaler's 19-bit working precision.
 class PlaneScaler {
  public:
-  enum class Precision { Eight, Sixteen };
-  PlaneScaler(int from_width, int from_height, int width, int height, Precision precision = Precision::Eight);
+  enum class Samples { Eight, Sixteen };
+  PlaneScaler(int from_width, int from_height, int width, int height, Samples samples = Samples::Eight);
   ~PlaneScaler();
   PlaneScaler(const PlaneScaler&) = delete;
   PlaneScaler& operator=(const PlaneScaler&) = delete;

@@ -66,12 +66,12 @@ void ConvertSecondPass(const ConvertRequest& r) {
     const PictureSize out = r.width && r.height ? PictureSize{*r.width, *r.height}
                                                 : PictureSize{picture.width, picture.height};
     if (!FitsOwnLimits(out)) RefuseForLimits(r.output, "the output picture", out);
-    PreciseRgb drawn =
-        DrawOnBlack(picture, out.width, out.height, r.drawn_area.value_or(DrawnArea{0, 0, out.width, out.height}));
+    const DrawnArea area = r.drawn_area.value_or(DrawnArea{0, 0, out.width, out.height});
+    // The JPEG holds the picture drawn as 8-bit RGB, the frame it carries
+    // the same drawing made at video levels.
+    const std::vector<uint8_t> rgb = DrawOnBlack(picture, out.width, out.height, area);
+    const VideoFrame frame = VideoFrameOf(DrawVideoOnBlack(picture, out.width, out.height, area));
     picture = RgbPlanes{};
-    const VideoFrame frame = VideoFrameOf(drawn);
-    const std::vector<uint8_t> rgb = RoundedRgb(drawn);
-    drawn = PreciseRgb{};
     std::vector<uint8_t> jpeg;
     try {
       jpeg = EncodeJpeg(rgb, out.width, out.height, r.jpeg_quality);

@@ -16,7 +16,7 @@ uint8_t Rounded(uint16_t v) { return static_cast<uint8_t>((v + 128u) >> 8 > 255u
 
 }  // namespace
 
-VideoFrame VideoFrameOf(const PreciseRgb& in) {
+VideoFrame VideoFrameOf(const PreciseYuv& in) {
   VideoFrame frame;
   frame.width = in.width;
   frame.height = in.height;
@@ -27,11 +27,9 @@ VideoFrame VideoFrameOf(const PreciseRgb& in) {
   SwsContext* sws = sws_alloc_context();
   if (sws == nullptr) throw std::bad_alloc();
   std::unique_ptr<SwsContext, void (*)(SwsContext*)> owner(sws, sws_freeContext);
-  // The conversion jpeg2yuv makes of a decoded JPEG, at 16 bits in and out
-  // (the 16-bit formats count 255 as 65280, the units of PreciseRgb).
   av_opt_set_int(sws, "srcw", in.width, 0);
   av_opt_set_int(sws, "srch", in.height, 0);
-  av_opt_set_int(sws, "src_format", AV_PIX_FMT_GBRP16, 0);
+  av_opt_set_int(sws, "src_format", AV_PIX_FMT_YUV444P16, 0);
   av_opt_set_int(sws, "dstw", in.width, 0);
   av_opt_set_int(sws, "dsth", in.height, 0);
   av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P16, 0);
@@ -40,20 +38,18 @@ VideoFrame VideoFrameOf(const PreciseRgb& in) {
   // (in 1/256 of a luma sample).
   av_opt_set_int(sws, "dst_h_chr_pos", 0, 0);
   av_opt_set_int(sws, "dst_v_chr_pos", 128, 0);
-  if (sws_init_context(sws, nullptr, nullptr) < 0) throw std::runtime_error("cannot set up the colour conversion");
-  // Full-range RGB in, BT.601 video levels out.
-  const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-  sws_setColorspaceDetails(sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+  // Video levels in and out: the chroma is filtered only.
+  if (sws_init_context(sws, nullptr, nullptr) < 0) throw std::runtime_error("cannot set up the chroma halving");
 
   std::vector<uint16_t> y(luma), cb(chroma), cr(chroma);
-  const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(in.g.data()), reinterpret_cast<const uint8_t*>(in.b.data()),
-                           reinterpret_cast<const uint8_t*>(in.r.data()), nullptr};
+  const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(in.y.data()), reinterpret_cast<const uint8_t*>(in.cb.data()),
+                           reinterpret_cast<const uint8_t*>(in.cr.data()), nullptr};
   const int src_stride[4] = {in.width * 2, in.width * 2, in.width * 2, 0};
   uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(y.data()), reinterpret_cast<uint8_t*>(cb.data()),
                      reinterpret_cast<uint8_t*>(cr.data()), nullptr};
   const int dst_stride[4] = {in.width * 2, cw * 2, cw * 2, 0};
   if (sws_scale(sws, src, src_stride, 0, in.height, dst, dst_stride) != in.height)
-    throw std::runtime_error("the colour conversion failed");
+    throw std::runtime_error("the chroma halving failed");
   frame.y.resize(luma);
   frame.cb.resize(chroma);
   frame.cr.resize(chroma);
