@@ -12,6 +12,7 @@
 #include "pvw32con/JpegWriter.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "tools/TestBmp.h"
 
 namespace mirvane::test {
 namespace {
@@ -47,20 +48,7 @@ tools::VideoFrame PatternFrame(int width, int height) {
   return f;
 }
 
-struct Segment {
-  size_t at, size;  // from its FF marker to its end
-};
-
-// The APP9 segments before the scan, walked by their lengths.
-std::vector<Segment> App9Segments(const Bytes& b) {
-  std::vector<Segment> found;
-  for (size_t p = 2; p + 4 <= b.size() && b[p] == 0xFF && b[p + 1] != 0xDA;) {
-    const size_t size = 2 + static_cast<size_t>(b[p + 2] << 8 | b[p + 3]);
-    if (b[p + 1] == 0xE9) found.push_back({p, size});
-    p += size;
-  }
-  return found;
-}
+using Segment = JpegSegment;
 
 Bytes Piece(const Bytes& b, Segment s) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(s.at), b.begin() + static_cast<std::ptrdiff_t>(s.at + s.size));
