@@ -183,6 +183,9 @@ std::optional<VideoFrame> CarriedFrame(std::span<const uint8_t> b) {
         if (h.index != 0 || h.width == 0 || h.height == 0 || h.count == 0) return std::nullopt;
         first = h;
         expected = FrameBytes(h.width, h.height);
+        // The frame's bytes are in the file, or it carries none: a header
+        // alone never makes it reserve more than the file holds.
+        if (expected > b.size()) return std::nullopt;
         data.reserve(expected);
       } else if (!h.SameFrame(*first) || h.index != chunks) {
         return std::nullopt;  // another frame's, doubled, or out of order
