@@ -11,6 +11,7 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "tools/MediaChecks.h"
+#include "tools/TestBmp.h"
 
 namespace mirvane::test {
 namespace {
@@ -97,6 +98,134 @@ TEST(Preparation, AScaledPhotoIsTheLanczosScaleOfIt) {
     EXPECT_GT(Psnr({ours.begin() + static_cast<std::ptrdiff_t>(luma), ours.end()},
                    {theirs.begin() + static_cast<std::ptrdiff_t>(luma), theirs.end()}),
               c.chroma_db);
+  }
+}
+
+// A smooth colour picture, under one cycle across the frame each way: at
+// any point Lanczos scaling gives the picture's own value there, so a frame
+// of it can be computed in double precision without any scaler.
+struct SmoothPicture {
+  int width, height;
+  // Full-range R, G, B at (x, y), in the picture's pixels (centres at .0).
+  void At(double x, double y, double rgb[3]) const {
+    const double u = x / width, v = y / height, tau = 6.283185307179586;
+    rgb[0] = 128 + 100 * std::sin(tau * (0.8 * u + 0.3 * v));
+    rgb[1] = 128 + 90 * std::cos(tau * (0.5 * u - 0.7 * v));
+    rgb[2] = 128 + 80 * std::sin(tau * (0.2 * u + 0.9 * v) + 1);
+  }
+  std::vector<uint8_t> Rgb() const {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        double c[3];
+        At(x, y, c);
+        for (double v : c) rgb.push_back(static_cast<uint8_t>(std::lround(v)));
+      }
+    return rgb;
+  }
+};
+
+// BT.601 video levels of full-range R, G, B.
+void VideoLevels(const double rgb[3], double yuv[3]) {
+  const double y = 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
+  yuv[0] = 16 + y * 219 / 255;
+  yuv[1] = 128 + (rgb[2] - y) / 1.772 * 224 / 255;
+  yuv[2] = 128 + (rgb[0] - y) / 1.402 * 224 / 255;
+}
+
+struct Errors {
+  double luma_rms = 0, chroma_rms = 0, luma_max = 0;
+};
+
+// The frame's errors against the picture's exact frame at video levels:
+// luma at each pixel centre, chroma at MPEG-2's sites (even columns, between
+// the rows); `exact_luma` gives the luma of a pixel. Pixels within four of
+// the frame's edge are left out (the scaler repeats the edge there).
+template <typename ExactLuma>
+Errors ErrorsAgainst(const std::vector<uint8_t>& frame, const SmoothPicture& picture, int width, int height,
+                     ExactLuma exact_luma) {
+  const double sx = static_cast<double>(picture.width) / width, sy = static_cast<double>(picture.height) / height;
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  Errors e;
+  double luma = 0, chroma = 0;
+  int luma_count = 0, chroma_count = 0;
+  for (int y = 4; y < height - 4; ++y)
+    for (int x = 4; x < width - 4; ++x) {
+      const double d = frame[static_cast<size_t>(y) * width + x] - exact_luma(x, y);
+      luma += d * d;
+      e.luma_max = std::max(e.luma_max, std::abs(d));
+      ++luma_count;
+    }
+  for (int j = 2; j < ch - 2; ++j)
+    for (int i = 2; i < cw - 2; ++i) {
+      double rgb[3], yuv[3];
+      picture.At((2 * i + 0.5) * sx - 0.5, (2 * j + 1) * sy - 0.5, rgb);
+      VideoLevels(rgb, yuv);
+      const size_t at = static_cast<size_t>(width) * height + static_cast<size_t>(j) * cw + i;
+      for (int c = 0; c < 2; ++c) {
+        const double d = frame[at + static_cast<size_t>(c) * cw * ch] - yuv[1 + c];
+        chroma += d * d;
+        ++chroma_count;
+      }
+    }
+  e.luma_rms = std::sqrt(luma / luma_count);
+  e.chroma_rms = std::sqrt(chroma / chroma_count);
+  return e;
+}
+
+TEST(Preparation, TheFrameIsTheExactConversionRoundedOnce) {
+  // Against a frame computed in double precision, the second pass's frame
+  // errs by its one rounding only, where the JPEG it writes, decoded and
+  // converted, adds the JPEG's loss and two more roundings. Unscaled, every
+  // luma sample is the exact level of its BMP pixel rounded to the nearest.
+  struct Case {
+    const char* name;
+    int src_w, src_h, width, height;
+  } cases[] = {{"unscaled", 720, 576, 720, 576}, {"down", 1000, 700, 720, 576}, {"up", 352, 240, 720, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const SmoothPicture picture{c.src_w, c.src_h};
+    const std::vector<uint8_t> rgb = picture.Rgb();
+    const std::string bmp = dir.Write("jpgres.bmp", Bmp24(c.src_w, c.src_h, rgb));
+    const std::string jpg = dir.File("jpgres.jpg");
+    auto run = RunProgram(PVW32CON_PROGRAM, {bmp, "-j", "--jq100", "--o", jpg, "--X" + std::to_string(c.width),
+                                             "--Y" + std::to_string(c.height)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto frame_of = [&](const std::string& path) {
+      const auto made = RunProgram(JPEG2YUV_OWN_PROGRAM, {"-Ip", "-L0", "-n1", "-v0", "-f25", "-j", path});
+      EXPECT_EQ(made.status, 0) << made.err;
+      const size_t header = made.out.find("FRAME\n") + 6;
+      return std::vector<uint8_t>(made.out.begin() + static_cast<std::ptrdiff_t>(header), made.out.end());
+    };
+    const std::vector<uint8_t> ours = frame_of(jpg);
+    const std::vector<uint8_t> decoded = frame_of(dir.Write("plain.jpg", WithoutApp9(*ReadBytes(jpg))));
+    const size_t size = static_cast<size_t>(c.width) * c.height + 2 * static_cast<size_t>((c.width + 1) / 2) * ((c.height + 1) / 2);
+    ASSERT_EQ(ours.size(), size);
+    ASSERT_EQ(decoded.size(), size);
+    const bool unscaled = c.src_w == c.width && c.src_h == c.height;
+    const auto exact_luma = [&](int x, int y) {
+      double yuv[3], v[3];
+      if (unscaled) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * c.width + x) * 3];
+        v[0] = p[0], v[1] = p[1], v[2] = p[2];
+      } else {
+        picture.At((x + 0.5) * c.src_w / c.width - 0.5, (y + 0.5) * c.src_h / c.height - 0.5, v);
+      }
+      VideoLevels(v, yuv);
+      return yuv[0];
+    };
+    const Errors mine = ErrorsAgainst(ours, picture, c.width, c.height, exact_luma);
+    const Errors theirs = ErrorsAgainst(decoded, picture, c.width, c.height, exact_luma);
+    // Rounding alone leaves 0.29 levels (RMS); the BMP's own 8-bit steps,
+    // scaled, up to another 0.2.
+    EXPECT_LT(mine.luma_rms, unscaled ? 0.30 : 0.36);
+    EXPECT_LT(mine.chroma_rms, 0.36);
+    if (unscaled) {
+      EXPECT_LE(mine.luma_max, 0.52);
+    }
+    EXPECT_LT(mine.luma_rms, theirs.luma_rms);
+    EXPECT_LT(mine.chroma_rms, theirs.chroma_rms);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -22,6 +23,7 @@
 #include "support/TempDir.h"
 #include "support/TestData.h"
 #include "tools/MediaChecks.h"
+#include "tools/TestBmp.h"
 
 namespace mirvane::test {
 namespace {
@@ -496,6 +498,157 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongFormatCase{"png_named_bmp", false, "$jpg_res.bmp", "png", kNotBmp},
                       WrongFormatCase{"jpeg_named_bmp", false, "$jpg_res.bmp", "jpeg", kNotBmp}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 37 x 23 picture (rows of odd length, padded in a BMP) of smooth colour
+// with a few hard edges.
+std::vector<uint8_t> KindsPicture() {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) {
+      const bool square = x >= 10 && x < 20 && y >= 5 && y < 15;
+      rgb.insert(rgb.end(), {static_cast<uint8_t>(square ? 250 : x * 6), static_cast<uint8_t>(y * 10),
+                             static_cast<uint8_t>(square ? 20 : 200 - x * 3)});
+    }
+  return rgb;
+}
+
+// The same pixels as 32-bit BI_RGB: the 24-bit file with a fourth byte a pixel.
+std::vector<uint8_t> As32Bit(const std::vector<uint8_t>& bmp24, int width, int height) {
+  std::vector<uint8_t> b(bmp24.begin(), bmp24.begin() + 54);
+  b[28] = 32;
+  const uint32_t size = 54 + static_cast<uint32_t>(width) * height * 4;
+  for (int i = 0; i < 4; ++i) b[2 + i] = static_cast<uint8_t>(size >> (8 * i));
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &bmp24[54 + row * stride + static_cast<size_t>(x) * 3];
+      b.insert(b.end(), {p[0], p[1], p[2], 0});
+    }
+  return b;
+}
+
+struct BmpKindCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> make;  // writes the BMP, returns its path
+  friend std::ostream& operator<<(std::ostream& out, const BmpKindCase& c) { return out << c.name; }
+};
+
+class Pvw32conBmpKinds : public Pvw32con, public ::testing::WithParamInterface<BmpKindCase> {};
+
+// The second pass reads every kind of BMP the first pass and the image
+// library write: the JPEG of the BMP's own size holds the pixels the image
+// library reads from it, within the JPEG's loss.
+TEST_P(Pvw32conBmpKinds, ReadsThePixelsTheImageLibraryReads) {
+  TempDir dir;
+  const std::string bmp = GetParam().make(dir);
+  Magick::Image want(bmp);
+  // Its pixels one by one: the library answers a palette picture's pixel
+  // reads with the first pixel's colour.
+  want.classType(Magick::DirectClass);
+  const int w = static_cast<int>(want.columns()), h = static_cast<int>(want.rows());
+  const auto run = Convert({bmp, "-j", "--jq100", "--o", dir.File("out.jpg")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Magick::Image got(dir.File("out.jpg"));
+  ASSERT_EQ(got.columns(), want.columns());
+  ASSERT_EQ(got.rows(), want.rows());
+  int worst = 0;
+  for (int y = 0; y < h; y += std::max(1, h / 97))
+    for (int x = 0; x < w; x += std::max(1, w / 131)) {
+      const Rgb a = PixelAt(want, x, y), b = PixelAt(got, x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  EXPECT_LE(worst, 4);
+}
+
+std::string FirstPassBmp(const TempDir& dir, const char* colours) {
+  const std::string bmp = dir.File("$jpg_res.bmp");
+  EXPECT_EQ(FirstPass(DataFile("photo_640x480.jpg"), bmp, {colours}).status, 0);
+  return bmp;
+}
+
+std::string MagickBmp(const TempDir& dir, const char* format, Magick::ImageType type, size_t colours) {
+  Magick::Image image;
+  const std::vector<uint8_t> rgb = KindsPicture();
+  image.read(37, 23, "RGB", Magick::CharPixel, rgb.data());
+  if (colours > 0) {
+    image.quantizeColors(colours);
+    image.quantize();
+  }
+  image.type(type);
+  const std::string path = dir.File("kind.bmp");
+  image.write(std::string(format) + ":" + path);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Pvw32conBmpKinds,
+    ::testing::Values(
+        BmpKindCase{"first_pass_24_bit", [](const TempDir& d) { return FirstPassBmp(d, "--24"); }},
+        BmpKindCase{"first_pass_256_colours_run_length", [](const TempDir& d) { return FirstPassBmp(d, "--c256"); }},
+        BmpKindCase{"first_pass_16_colours", [](const TempDir& d) { return FirstPassBmp(d, "--c16"); }},
+        BmpKindCase{"two_colours_1_bit",
+                    [](const TempDir& d) { return MagickBmp(d, "BMP3", Magick::PaletteType, 2); }},
+        BmpKindCase{"os2_header", [](const TempDir& d) { return MagickBmp(d, "BMP2", Magick::PaletteType, 16); }},
+        BmpKindCase{"top_down",
+                    [](const TempDir& d) { return d.Write("kind.bmp", Bmp24(37, 23, KindsPicture(), true)); }},
+        BmpKindCase{"32_bit",
+                    [](const TempDir& d) { return d.Write("kind.bmp", As32Bit(Bmp24(37, 23, KindsPicture()), 37, 23)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An 8-bit, 2-colour BMP of 4 x 2 pixels whose information header says
+// `bits` and `compression`, its pixel data `pixels`.
+std::vector<uint8_t> SmallBmp(uint16_t bits, uint32_t compression, std::vector<uint8_t> pixels) {
+  std::vector<uint8_t> b = {'B', 'M'};
+  const auto le = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const uint32_t offset = 14 + 40 + 8;
+  le(offset + static_cast<uint32_t>(pixels.size()), 4);
+  le(0, 4);
+  le(offset, 4);
+  le(40, 4);
+  le(4, 4);
+  le(2, 4);
+  le(1, 2);
+  le(bits, 2);
+  le(compression, 4);
+  for (uint32_t v : {0u, 0u, 0u, 2u, 0u}) le(v, 4);
+  b.insert(b.end(), {0, 0, 0, 0, 255, 255, 255, 0});  // black, white
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+// What the second pass does not read is refused in true words, and nothing
+// is written.
+TEST_F(Pvw32con, RefusesTheBmpsItDoesNotRead) {
+  TempDir dir;
+  const std::vector<uint8_t> whole24 = Bmp24(37, 23, KindsPicture());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {"4-bit run-length", SmallBmp(4, 2, {4, 0x01, 0, 0, 4, 0x10, 0, 1}),
+       "a BMP of 4 bits a pixel with compression 2 is not read by the converter (it reads uncompressed 24- and "
+       "32-bit BMPs and palette BMPs of 1, 4 or 8 bits, the 8-bit ones also run-length coded)"},
+      {"16-bit bit fields", SmallBmp(16, 3, std::vector<uint8_t>(16, 0)),
+       "a BMP of 16 bits a pixel with compression 3 is not read by the converter"},
+      {"pixels cut short", std::vector<uint8_t>(whole24.begin(), whole24.end() - 10),
+       "the BMP data ends before its last row (the file is cut short)"},
+      {"run-length data cut short", SmallBmp(8, 1, {4, 0, 0, 0, 2}),
+       "the BMP data ends before its last row (the file is cut short)"},
+      {"index beyond the palette", SmallBmp(8, 0, {0, 1, 2, 1, 1, 1, 0, 0}),
+       "the BMP's colour index 2 lies beyond its palette of 2 colours"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir.Write("$jpg_res.bmp", c.bytes);
+    const auto run = Convert({source, "-j", "--jq100", "--o", dir.File("out.jpg"), "--X64", "--Y48"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("pvw32con: " + source + ": " + c.message));
+    EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("$jpg_res.bmp"));
+  }
+}
 
 // A BMP file header and a 40-byte information header of an 8-bit run-length
 // picture of width x height whose data ends at once: a few bytes that would

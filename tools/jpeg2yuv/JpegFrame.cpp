@@ -2,10 +2,14 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <jpeglib.h>
+
+#include "common/CarriedFrame.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -27,10 +31,19 @@ void OnError(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
-// The RGB samples of the JPEG, row by row.
-std::vector<uint8_t> DecodeRgb(const std::string& path, int& width, int& height) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) throw std::runtime_error(path + ": cannot open");
+  const std::streamoff size = file.tellg();
+  if (size < 0) throw std::runtime_error(path + ": cannot read");
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error(path + ": cannot read");
+  return bytes;
+}
+
+// The RGB samples of the JPEG, row by row.
+std::vector<uint8_t> DecodeRgb(const std::string& path, const std::vector<uint8_t>& bytes, int& width, int& height) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.base);
@@ -41,7 +54,7 @@ std::vector<uint8_t> DecodeRgb(const std::string& path, int& width, int& height)
     throw std::runtime_error(path + ": cannot decode the JPEG: " + errors.message);
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file.get());
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
   info.dct_method = JDCT_ISLOW;       // the accurate inverse DCT, not the fast one
@@ -62,8 +75,10 @@ std::vector<uint8_t> DecodeRgb(const std::string& path, int& width, int& height)
 }  // namespace
 
 VideoFrame ReadJpegAsVideo(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  if (std::optional<VideoFrame> carried = CarriedFrame(bytes)) return std::move(*carried);
   VideoFrame frame;
-  const std::vector<uint8_t> rgb = DecodeRgb(path, frame.width, frame.height);
+  const std::vector<uint8_t> rgb = DecodeRgb(path, bytes, frame.width, frame.height);
   const int cw = (frame.width + 1) / 2, ch = (frame.height + 1) / 2;
   frame.y.resize(static_cast<size_t>(frame.width) * frame.height);
   frame.cb.resize(static_cast<size_t>(cw) * ch);

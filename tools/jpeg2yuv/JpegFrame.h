@@ -2,22 +2,16 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "common/VideoFrame.h"
 
 namespace tools {
 
-// A picture in the form the MPEG encoders take: 8-bit 4:2:0 at video levels
-// (BT.601, luma 16..235), chroma sited as MPEG-2 wants it (horizontally on
-// the first luma column, vertically between two rows).
-struct VideoFrame {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> y, cb, cr;  // width x height, then (width+1)/2 x (height+1)/2 each
-};
-
-// Decodes the JPEG file with libjpeg's accurate integer inverse DCT and
-// converts it with libswscale (Lanczos chroma filtering, accurate rounding).
-// Throws std::runtime_error naming the file and what failed.
+// The encoders' frame of the JPEG file: the frame it carries (see
+// CarriedFrame.h) where every check of it holds, else the JPEG decoded with
+// libjpeg's accurate integer inverse DCT and converted with libswscale
+// (Lanczos chroma filtering, accurate rounding). Throws std::runtime_error
+// naming the file and what failed.
 VideoFrame ReadJpegAsVideo(const std::string& path);
 
 // The frame as a YUV4MPEG2 stream of one frame at the rate num/den.

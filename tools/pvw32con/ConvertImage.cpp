@@ -1,26 +1,21 @@
 #include "pvw32con/ConvertImage.h"
 
 #include <Magick++.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "pvw32con/ConverterLimits.h"
 #include "pvw32con/JpegEnd.h"
+#include "pvw32con/OutputFile.h"
 #include "pvw32con/PictureFile.h"
 #include "pvw32con/ScalePlane.h"
+#include "pvw32con/SecondPass.h"
 
 namespace tools {
 namespace {
-
-std::atomic<const char*> g_output_being_written{nullptr};
 
 std::string SizeText(PictureSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
@@ -111,30 +106,6 @@ Magick::Blob Encode(Magick::Image& image, const ConvertRequest& r) {
   Magick::Blob encoded;
   image.write(&encoded);
   return encoded;
-}
-
-// Writes the encoded picture to `path`; on failure removes what was written.
-void WriteOutput(const std::string& path, const Magick::Blob& encoded) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw std::runtime_error(path + ": cannot create the converted picture: " + std::strerror(errno));
-  g_output_being_written = path.c_str();
-  const auto* data = static_cast<const uint8_t*>(encoded.data());
-  std::size_t left = encoded.length();
-  int error = 0;
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      error = errno;
-      break;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) ::unlink(path.c_str());
-  g_output_being_written = nullptr;
-  if (error != 0) throw std::runtime_error(path + ": cannot write the converted picture: " + std::strerror(error));
 }
 
 // The input's bytes, checked for its pass's format, and the size it declares.
@@ -231,9 +202,8 @@ Magick::Image Decode(Input& in, const ConvertRequest& r) {
 
 }  // namespace
 
-const char* OutputBeingWritten() { return g_output_being_written.load(); }
-
 void ConvertImage(const ConvertRequest& request) {
+  if (IsSecondPass(request)) return ConvertSecondPass(request);
   Input in = ReadInput(request);
   if (request.width && request.height) {
     const PictureSize out{*request.width, *request.height};
@@ -252,7 +222,7 @@ void ConvertImage(const ConvertRequest& request) {
   } catch (const Magick::Exception& e) {
     throw std::runtime_error(request.output + ": cannot write the converted picture: " + e.what());
   }
-  WriteOutput(request.output, encoded);
+  WriteOutput(request.output, {static_cast<const uint8_t*>(encoded.data()), encoded.length()});
 }
 
 }  // namespace tools

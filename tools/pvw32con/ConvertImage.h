@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pvw32con/ConvertRequest.h"
+#include "pvw32con/OutputFile.h"
 
 namespace tools {
 
@@ -21,9 +22,5 @@ namespace tools {
 // itself (no temporary name beside it): while it is written, its name is in
 // OutputBeingWritten(), for a signal handler to remove.
 void ConvertImage(const ConvertRequest& request);
-
-// The output file being written at this moment, or nullptr. Safe to read
-// from a signal handler.
-const char* OutputBeingWritten();
 
 }  // namespace tools

@@ -6,7 +6,7 @@ struct SwsContext;
 
 namespace tools {
 
-// One 8-bit plane of `width` x `height` samples, `stride` bytes a row.
+// One plane of `width` x `height` 8- or 16-bit samples, `stride` bytes a row.
 struct PlaneView {
   const uint8_t* data = nullptr;
   int width = 0;
@@ -18,14 +18,19 @@ struct PlaneView {
 // bytes a row) with a three-lobe Lanczos filter, the same kernel both ways.
 // Each colour component is scaled as a plane of its own: scaled as RGB, the
 // scaler would pass the samples through its internal YUV and round them twice.
+//
+// With Samples::Sixteen both planes hold 16-bit samples, filtered at the
+// scaler's 19-bit working precision.
 class PlaneScaler {
  public:
-  PlaneScaler(int from_width, int from_height, int width, int height);
+  enum class Samples { Eight, Sixteen };
+  PlaneScaler(int from_width, int from_height, int width, int height, Samples samples = Samples::Eight);
   ~PlaneScaler();
   PlaneScaler(const PlaneScaler&) = delete;
   PlaneScaler& operator=(const PlaneScaler&) = delete;
 
-  void Scale(const PlaneView& from, uint8_t* to, int to_stride);
+  // `to` holds 8- or 16-bit samples as the precision says; `to_stride` is in bytes.
+  void Scale(const PlaneView& from, void* to, int to_stride);
 
  private:
   SwsContext* context_;
