@@ -241,23 +241,53 @@ TEST(QuantizerMix, MixedFieldsKeepEveryStepCodable) {
   }
 }
 
-TEST(QuantizerMix, RaisesTheBusiestMacroblocksFirstByTheirShareOfTheBits) {
-  // Variances (times 65536) of six macroblocks; at quantizer 4 a flat one
-  // weighs nothing, and the share counts each by its weight.
-  const std::vector<int64_t> variance = {0, 90 << 16, 7 << 16, 90 << 16, 0, 60 << 16};
-  EXPECT_EQ(tools::MacroblockWeight(0, 4), 0.0);
-  EXPECT_DOUBLE_EQ(tools::MacroblockWeight(48 << 16, 4), 2.0);  // log2(1 + 48 / 16)
-  double total = 0;
-  for (int64_t v : variance) total += tools::MacroblockWeight(v, 4);
-  const double busiest = tools::MacroblockWeight(90 << 16, 4) / total;
-  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 0.0), std::vector<bool>(6, false));
-  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, busiest), (std::vector<bool>{false, true, false, false, false, false}))
-      << "ties go to the earlier macroblock";
-  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, busiest * 0.49), std::vector<bool>(6, false))
-      << "a macroblock counts from its middle";
-  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 2.5 * busiest), (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_EQ(tools::RaisedMacroblocks(variance, 4, 0.999), (std::vector<bool>{false, true, true, true, false, true}))
-      << "the flat ones would save nothing";
+// Macroblock costs: {distortion at the lower quantizer, bits}, then at the
+// higher one. Added distortion per bit saved: 0 is 100 / 50 = 2, 1 saves
+// nothing, 2 is 40 / 40 = 1, 3 is 20 / 10 = 2 (a tie with 0), 4 is 90 / 30 = 3.
+TEST(QuantizerMix, RaisesTheLeastLossPerBitSavedFirstByTheirShareOfTheBitsSaved) {
+  const std::vector<tools::MacroblockCost> low = {{10, 150}, {5, 40}, {0, 100}, {30, 60}, {10, 80}};
+  const std::vector<tools::MacroblockCost> high = {{110, 100}, {9, 40}, {40, 60}, {50, 50}, {100, 50}};
+  const double total = 50 + 40 + 10 + 30;
+  struct Case {
+    double share;
+    std::vector<bool> raised;
+    const char* why;
+  } cases[] = {
+      {0.0, {false, false, false, false, false}, "none"},
+      {19.9 / total, {false, false, false, false, false}, "the first counts from its middle"},
+      {20.1 / total, {false, false, true, false, false}, "the least loss per bit first"},
+      {64.9 / total, {false, false, true, false, false}, "each counts up to its middle"},
+      {65.1 / total, {true, false, true, false, false}, "the tie goes to the earlier macroblock"},
+      {95.1 / total, {true, false, true, true, false}, ""},
+      {0.999, {true, false, true, true, true}, "one that saves nothing is never raised"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tools::RaisedMacroblocks(low, high, c.share), c.raised) << c.share * total << " bits: " << c.why;
+  }
+}
+
+// The size search relies on a larger share never coding a macroblock finer:
+// every share raises what each smaller share raises.
+TEST(QuantizerMix, ALargerShareRaisesEveryMacroblockASmallerOneRaises) {
+  std::vector<tools::MacroblockCost> low, high;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16 & 0x3FF; };
+  for (int i = 0; i < 300; ++i) {
+    const double bits = next();
+    low.push_back({static_cast<double>(next()), bits});
+    high.push_back({static_cast<double>(next()) * 4, bits - static_cast<double>(next() % 200) + 20});
+  }
+  std::vector<bool> before(low.size(), false);
+  for (int step = 0; step <= 100; ++step) {
+    const std::vector<bool> now = tools::RaisedMacroblocks(low, high, step / 100.0);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_TRUE(now[i] || !before[i]) << "macroblock " << i << " lowered again at share " << step << "%";
+      if (now[i]) {
+        EXPECT_GT(low[i].bits, high[i].bits) << "macroblock " << i << " saves nothing";
+      }
+    }
+    before = now;
+  }
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 //   xvid_encraw -i RAW -type 0 -single -cq Q -w W -h H -framerate F -frames 1
 //               -lumimasking -qtype 0 -o OUT
 //
-// Q may have decimals (4.37): about that share of the picture's bits, in its
-// busiest macroblocks, is coded at the next coarser whole quantizer
-// (QuantizerMix), so the length falls step by step between two whole
-// quantizers.
+// Q may have decimals (4.37): the macroblocks that lose the least picture per
+// bit saved are coded at the next coarser whole quantizer until they save
+// about that share of what it would save (QuantizerMix), so the length falls
+// step by step between two whole quantizers.
 #include <algorithm>
 #include <cmath>
 #include <iostream>

@@ -1,9 +1,7 @@
 #include "xvid_encraw/QuantizerMix.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <numeric>
+#include <cstdint>
 
 #include "xvid_encraw/ClampedLumiMasking.h"
 
@@ -32,25 +30,15 @@ std::vector<int> FieldAt(const QuantizerMix& mix, const xvid_plg_data_t& data, i
   return field;
 }
 
-std::vector<int64_t> LumaVariances(const xvid_plg_data_t& data) {
-  std::vector<int64_t> variance;
-  variance.reserve(static_cast<std::size_t>(data.mb_width) * static_cast<std::size_t>(data.mb_height));
-  const auto* plane = static_cast<const uint8_t*>(data.current.plane[0]);
-  const int stride = data.current.stride[0];
-  for (int y = 0; y < data.mb_height; ++y) {
-    for (int x = 0; x < data.mb_width; ++x) {
-      int64_t sum = 0, squares = 0;
-      for (int r = 0; r < 16; ++r) {
-        const uint8_t* row = plane + static_cast<std::ptrdiff_t>(16 * y + r) * stride + 16 * x;
-        for (int c = 0; c < 16; ++c) {
-          sum += row[c];
-          squares += int64_t{row[c]} * row[c];
-        }
-      }
-      variance.push_back(squares * 256 - sum * sum);  // 65536 times the variance
-    }
-  }
-  return variance;
+std::vector<MacroblockCoefficients> CurrentCoefficients(const xvid_plg_data_t& data) {
+  auto plane = [&](int i) { return PlaneView{static_cast<const uint8_t*>(data.current.plane[i]), data.current.stride[i]}; };
+  return FrameCoefficients(plane(0), plane(1), plane(2), data.mb_width, data.mb_height);
+}
+
+std::vector<MacroblockCost> CostsAt(const std::vector<MacroblockCoefficients>& frame, const std::vector<int>& field) {
+  std::vector<MacroblockCost> costs(frame.size());
+  for (std::size_t i = 0; i < frame.size(); ++i) costs[i] = CostAt(frame[i], field[i]);
+  return costs;
 }
 
 int Frame(QuantizerMix& mix, xvid_plg_data_t& data) {
@@ -58,7 +46,8 @@ int Frame(QuantizerMix& mix, xvid_plg_data_t& data) {
   const int quant = std::clamp(data.quant, kMinQuant, kMaxQuant - 1);
   const std::vector<int> low = FieldAt(mix, data, quant);
   const std::vector<int> high = FieldAt(mix, data, quant + 1);
-  const std::vector<bool> raise = RaisedMacroblocks(LumaVariances(data), quant, mix.share);
+  const std::vector<MacroblockCoefficients> frame = CurrentCoefficients(data);
+  const std::vector<bool> raise = RaisedMacroblocks(CostsAt(frame, low), CostsAt(frame, high), mix.share);
   const std::vector<int> field = MixFields(low, high, raise);
   data.quant = field[0];
   for (int y = 0; y < data.mb_height; ++y) {
@@ -83,24 +72,28 @@ std::vector<int> MixFields(std::span<const int> field_q, std::span<const int> fi
   return field;
 }
 
-double MacroblockWeight(int64_t variance, int quant) {
-  const double spread = static_cast<double>(std::max<int64_t>(variance, 0)) / 65536.0;
-  return std::log2(1.0 + spread / (static_cast<double>(quant) * quant));
-}
-
-std::vector<bool> RaisedMacroblocks(std::span<const int64_t> variance, int quant, double share) {
-  std::vector<std::size_t> order(variance.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return variance[a] > variance[b]; });
+std::vector<bool> RaisedMacroblocks(std::span<const MacroblockCost> low, std::span<const MacroblockCost> high,
+                                    double share) {
+  const std::size_t count = low.size();
+  std::vector<double> saved(count), added(count);
+  std::vector<std::size_t> order;
   double total = 0;
-  for (int64_t v : variance) total += MacroblockWeight(v, quant);
-  std::vector<bool> raise(variance.size(), false);
+  for (std::size_t i = 0; i < count; ++i) {
+    saved[i] = low[i].bits - high[i].bits;
+    added[i] = high[i].distortion - low[i].distortion;
+    if (saved[i] <= 0) continue;
+    order.push_back(i);
+    total += saved[i];
+  }
+  // a / sa < b / sb without dividing (both savings are positive).
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return added[a] * saved[b] < added[b] * saved[a]; });
+  std::vector<bool> raise(count, false);
   double taken = 0;
   for (std::size_t i : order) {
-    const double weight = MacroblockWeight(variance[i], quant);
-    if (taken + weight / 2 >= share * total) break;
+    if (taken + saved[i] / 2 >= share * total) break;
     raise[i] = true;
-    taken += weight;
+    taken += saved[i];
   }
   return raise;
 }

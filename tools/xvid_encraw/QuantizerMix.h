@@ -2,9 +2,10 @@
 
 #include <xvid.h>
 
-#include <cstdint>
 #include <span>
 #include <vector>
+
+#include "xvid_encraw/MacroblockCost.h"
 
 namespace tools {
 
@@ -15,15 +16,13 @@ namespace tools {
 // between the two whole quantizers' lengths instead of jumping from one to
 // the other.
 //
-// The raised macroblocks are the busiest ones (largest luma variance): a
-// coarser step shows least where the picture is busy, and there it saves the
-// most bytes per macroblock, so the fewest macroblocks change and the fewest
-// quantizer changes are coded (measured against the flattest first and
-// against raster order: 0.1-0.2 dB better in the same bytes). The share
-// counts each macroblock by an estimate of the bits it takes (MacroblockWeight),
-// so that the length falls about evenly with it: counted one each, the first
-// tenth of the busiest macroblocks saved most of what the next whole
-// quantizer saves.
+// The raised macroblocks are those that lose the least picture per byte
+// saved: each macroblock's added squared error over its bits saved, going
+// from its field at `quantizer` to its field at `quantizer` + 1, both
+// estimated from the frame's transform (MacroblockCost). The share counts
+// the bits saved, so that the length falls about evenly with it, and a
+// larger share raises every macroblock a smaller one raises, so the length
+// never grows with it.
 struct QuantizerMix {
   // The frame's whole quantizer comes from the encoder (its quant).
   double share = 0.0;  // of the macroblocks' weight, at quantizer + 1: 0..1
@@ -42,14 +41,12 @@ int QuantizerMixPlugin(void* handle, int opt, void* param1, void* param2);
 // macroblock header can code and every value within 1..31.
 std::vector<int> MixFields(std::span<const int> field_q, std::span<const int> field_q1, const std::vector<bool>& raise);
 
-// A macroblock's estimated share of the bits at quantizer `quant`, from the
-// variance of its luma samples (times 65536, as LumaVariances gives it): about
-// log2 of its sample spread over the quantizer step.
-double MacroblockWeight(int64_t variance, int quant);
-
-// Which macroblocks to raise: the busiest (largest variance) first, ties
-// going to the earlier macroblock, as long as the weights taken stay within
-// `share` of all weights (each one counted up to its middle).
-std::vector<bool> RaisedMacroblocks(std::span<const int64_t> variance, int quant, double share);
+// Which macroblocks to raise, given each one's cost at its lower and its
+// higher quantizer: the least added distortion per bit saved first, ties
+// going to the earlier macroblock, as long as the bits saved stay within
+// `share` of all bits the raise could save (each one counted up to its
+// middle). A macroblock that saves no bits is never raised.
+std::vector<bool> RaisedMacroblocks(std::span<const MacroblockCost> low, std::span<const MacroblockCost> high,
+                                    double share);
 
 }  // namespace tools
