@@ -79,7 +79,7 @@ TEST(MacroblockCost, CostOfCoefficientsAtEachQuantizer) {
 // Two macroblocks side by side: the first has quadrants 10, 20, 30, 40 and
 // chroma 50 and 60, the second a pattern. Each block's DC is eight times its
 // mean, a flat block has no AC, and the transform keeps the energy.
-TEST(MacroblockCost, FrameCoefficientsTransformEachBlockInCodingOrder) {
+TEST(MacroblockCost, TransformOfEachBlockInCodingOrder) {
   const int width = 32, height = 16;
   std::vector<uint8_t> y(width * height), u(16 * 8), v(16 * 8);
   for (int r = 0; r < 16; ++r)
@@ -92,8 +92,9 @@ TEST(MacroblockCost, FrameCoefficientsTransformEachBlockInCodingOrder) {
       u[r * 16 + c] = c < 8 ? 50 : static_cast<uint8_t>(r * 30 + c);
       v[r * 16 + c] = c < 8 ? 60 : static_cast<uint8_t>(255 - r * c * 3);
     }
-  const auto frame = tools::FrameCoefficients({y.data(), width}, {u.data(), 16}, {v.data(), 16}, 2, 1);
-  ASSERT_EQ(frame.size(), 2u);
+  const tools::MacroblockCoefficients frame[2] = {
+      tools::MacroblockTransform({y.data(), width}, {u.data(), 16}, {v.data(), 16}, 0, 0),
+      tools::MacroblockTransform({y.data(), width}, {u.data(), 16}, {v.data(), 16}, 1, 0)};
   const double flat[6] = {10, 20, 30, 40, 50, 60};
   for (int b = 0; b < 6; ++b) {
     EXPECT_NEAR(frame[0].block[b][0], 8 * flat[b], 1e-9) << "block " << b;
@@ -117,9 +118,9 @@ TEST(MacroblockCost, FrameCoefficientsTransformEachBlockInCodingOrder) {
   std::vector<uint8_t> wave(16 * 16);
   for (int r = 0; r < 16; ++r)
     for (int c = 0; c < 16; ++c) wave[r * 16 + c] = static_cast<uint8_t>(128 + std::lround(100 * std::cos((2 * (c % 8) + 1) * 2 * M_PI / 16)));
-  const auto waved = tools::FrameCoefficients({wave.data(), 16}, {u.data(), 16}, {v.data(), 16}, 1, 1);
-  EXPECT_NEAR(waved[0].block[0][2], 400 * std::sqrt(2.0), 4) << "100 * 4 * sqrt(8) / 2 at row 0, column 2 (samples rounded)";
-  EXPECT_NEAR(waved[0].block[0][16], 0, 1e-9) << "nothing vertical";
+  const auto waved = tools::MacroblockTransform({wave.data(), 16}, {u.data(), 16}, {v.data(), 16}, 0, 0);
+  EXPECT_NEAR(waved.block[0][2], 400 * std::sqrt(2.0), 4) << "100 * 4 * sqrt(8) / 2 at row 0, column 2 (samples rounded)";
+  EXPECT_NEAR(waved.block[0][16], 0, 1e-9) << "nothing vertical";
 }
 
 }  // namespace

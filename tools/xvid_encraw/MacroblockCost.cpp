@@ -99,11 +99,26 @@ struct BlockCost {
   int dc_level = 0;
 };
 
-BlockCost CostOfBlock(const std::array<double, 64>& c, int quant, bool luma) {
+// IntraAcBits for every run and level a block can have (levels above
+// kTabledLevels take the fixed-length escape like the last one tabled).
+constexpr int kTabledLevels = 64;
+struct AcBitsTable {
+  int16_t bits[2][64][kTabledLevels + 1];
+  AcBitsTable() {
+    for (int last = 0; last < 2; ++last)
+      for (int run = 0; run < 64; ++run)
+        for (int level = 1; level <= kTabledLevels; ++level)
+          bits[last][run][level] = static_cast<int16_t>(IntraAcBits(last == 1, run, level));
+  }
+  int operator()(bool last, int run, int level) const { return bits[last ? 1 : 0][run][std::min(level, kTabledLevels)]; }
+};
+
+BlockCost CostOfBlock(const std::array<double, 64>& c, int quant, bool luma, const AcBitsTable& ac_bits) {
   BlockCost cost;
   const int scaler = DcScaler(quant, luma);
-  const long dc = std::lround(c[0]);
-  cost.dc_level = static_cast<int>((dc + scaler / 2) / scaler);
+  // The encoder's transform gives whole numbers: rounded as it rounds them.
+  const int dc = static_cast<int>(c[0] + 0.5);
+  cost.dc_level = (dc + scaler / 2) / scaler;
   const double dc_back = static_cast<double>(cost.dc_level) * scaler;
   cost.distortion += (c[0] - dc_back) * (c[0] - dc_back);
   const int step = 2 * quant;
@@ -112,7 +127,7 @@ BlockCost CostOfBlock(const std::array<double, 64>& c, int quant, bool luma) {
   int last_coded = 0;
   for (int i = 1; i < 64; ++i) {
     const double value = c[static_cast<std::size_t>(kZigzag[static_cast<std::size_t>(i)])];
-    const int level = static_cast<int>(std::labs(std::lround(value)) / step);
+    const int level = static_cast<int>(std::fabs(value) + 0.5) / step;
     const double back = level == 0 ? 0.0 : std::copysign(static_cast<double>(step * level + middle), value);
     cost.distortion += (value - back) * (value - back);
     levels[i] = level;
@@ -124,7 +139,7 @@ BlockCost CostOfBlock(const std::array<double, 64>& c, int quant, bool luma) {
       ++run;
       continue;
     }
-    cost.ac_bits += IntraAcBits(i == last_coded, run, levels[i]);
+    cost.ac_bits += ac_bits(i == last_coded, run, levels[i]);
     run = 0;
   }
   return cost;
@@ -176,28 +191,23 @@ int IntraAcBits(bool last, int run, int level) {
   return kFixedLengthEscapeBits;
 }
 
-std::vector<MacroblockCoefficients> FrameCoefficients(PlaneView y, PlaneView u, PlaneView v, int mb_width,
-                                                      int mb_height) {
-  std::vector<MacroblockCoefficients> frame(static_cast<std::size_t>(mb_width) * static_cast<std::size_t>(mb_height));
-  for (int my = 0; my < mb_height; ++my) {
-    for (int mx = 0; mx < mb_width; ++mx) {
-      MacroblockCoefficients& mb = frame[static_cast<std::size_t>(my) * static_cast<std::size_t>(mb_width) + static_cast<std::size_t>(mx)];
-      for (int b = 0; b < 4; ++b) {
-        const uint8_t* at = y.samples + static_cast<std::ptrdiff_t>(16 * my + 8 * (b / 2)) * y.stride + 16 * mx + 8 * (b % 2);
-        Transform(at, y.stride, mb.block[static_cast<std::size_t>(b)]);
-      }
-      Transform(u.samples + static_cast<std::ptrdiff_t>(8 * my) * u.stride + 8 * mx, u.stride, mb.block[4]);
-      Transform(v.samples + static_cast<std::ptrdiff_t>(8 * my) * v.stride + 8 * mx, v.stride, mb.block[5]);
-    }
+MacroblockCoefficients MacroblockTransform(PlaneView y, PlaneView u, PlaneView v, int mb_x, int mb_y) {
+  MacroblockCoefficients mb;
+  for (int b = 0; b < 4; ++b) {
+    const uint8_t* at = y.samples + static_cast<std::ptrdiff_t>(16 * mb_y + 8 * (b / 2)) * y.stride + 16 * mb_x + 8 * (b % 2);
+    Transform(at, y.stride, mb.block[static_cast<std::size_t>(b)]);
   }
-  return frame;
+  Transform(u.samples + static_cast<std::ptrdiff_t>(8 * mb_y) * u.stride + 8 * mb_x, u.stride, mb.block[4]);
+  Transform(v.samples + static_cast<std::ptrdiff_t>(8 * mb_y) * v.stride + 8 * mb_x, v.stride, mb.block[5]);
+  return mb;
 }
 
 MacroblockCost CostAt(const MacroblockCoefficients& coefficients, int quant) {
+  static const AcBitsTable ac_bits;
   MacroblockCost cost;
   BlockCost blocks[6];
   for (std::size_t b = 0; b < 6; ++b) {
-    blocks[b] = CostOfBlock(coefficients.block[b], quant, b < 4);
+    blocks[b] = CostOfBlock(coefficients.block[b], quant, b < 4, ac_bits);
     cost.distortion += blocks[b].distortion;
     cost.bits += blocks[b].ac_bits;
   }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace tools {
 
@@ -28,11 +27,9 @@ struct PlaneView {
   int stride = 0;
 };
 
-// The transform of every macroblock of a frame, in coding order
-// (mb_width x mb_height). The planes must hold whole macroblocks (xvid's
-// own pictures have margins around them).
-std::vector<MacroblockCoefficients> FrameCoefficients(PlaneView y, PlaneView u, PlaneView v, int mb_width,
-                                                      int mb_height);
+// The transform of the macroblock at column `mb_x`, row `mb_y`. The planes
+// must hold whole macroblocks (xvid's own pictures have margins around them).
+MacroblockCoefficients MacroblockTransform(PlaneView y, PlaneView u, PlaneView v, int mb_x, int mb_y);
 
 // The bits of one intra AC coefficient as MPEG-4 codes it (its VLC and sign,
 // or the escape it takes when the pair is not in the table); `level` != 0.

@@ -30,15 +30,22 @@ std::vector<int> FieldAt(const QuantizerMix& mix, const xvid_plg_data_t& data, i
   return field;
 }
 
-std::vector<MacroblockCoefficients> CurrentCoefficients(const xvid_plg_data_t& data) {
+// Each macroblock's cost at its field in `low` and in `high`, transformed one
+// at a time: the transforms of a whole frame would take megabytes of fresh
+// pages.
+void CostsAt(const xvid_plg_data_t& data, const std::vector<int>& low, const std::vector<int>& high,
+             std::vector<MacroblockCost>& at_low, std::vector<MacroblockCost>& at_high) {
   auto plane = [&](int i) { return PlaneView{static_cast<const uint8_t*>(data.current.plane[i]), data.current.stride[i]}; };
-  return FrameCoefficients(plane(0), plane(1), plane(2), data.mb_width, data.mb_height);
-}
-
-std::vector<MacroblockCost> CostsAt(const std::vector<MacroblockCoefficients>& frame, const std::vector<int>& field) {
-  std::vector<MacroblockCost> costs(frame.size());
-  for (std::size_t i = 0; i < frame.size(); ++i) costs[i] = CostAt(frame[i], field[i]);
-  return costs;
+  at_low.resize(low.size());
+  at_high.resize(high.size());
+  for (int y = 0; y < data.mb_height; ++y) {
+    for (int x = 0; x < data.mb_width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(data.mb_width) + static_cast<std::size_t>(x);
+      const MacroblockCoefficients mb = MacroblockTransform(plane(0), plane(1), plane(2), x, y);
+      at_low[i] = CostAt(mb, low[i]);
+      at_high[i] = CostAt(mb, high[i]);
+    }
+  }
 }
 
 int Frame(QuantizerMix& mix, xvid_plg_data_t& data) {
@@ -46,8 +53,9 @@ int Frame(QuantizerMix& mix, xvid_plg_data_t& data) {
   const int quant = std::clamp(data.quant, kMinQuant, kMaxQuant - 1);
   const std::vector<int> low = FieldAt(mix, data, quant);
   const std::vector<int> high = FieldAt(mix, data, quant + 1);
-  const std::vector<MacroblockCoefficients> frame = CurrentCoefficients(data);
-  const std::vector<bool> raise = RaisedMacroblocks(CostsAt(frame, low), CostsAt(frame, high), mix.share);
+  std::vector<MacroblockCost> at_low, at_high;
+  CostsAt(data, low, high, at_low, at_high);
+  const std::vector<bool> raise = RaisedMacroblocks(at_low, at_high, mix.share);
   const std::vector<int> field = MixFields(low, high, raise);
   data.quant = field[0];
   for (int y = 0; y < data.mb_height; ++y) {
