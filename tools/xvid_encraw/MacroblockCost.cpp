@@ -47,12 +47,22 @@ std::span<const int> LevelLengths(bool last, int run) {
   return run < static_cast<int>(std::size(kLevels1)) ? lengths(kLevels1[run]) : std::span<const int>{};
 }
 
-// The longest run the table codes with this level, or -1.
+// The longest run the table codes with each level (index 1..27), or -1.
+struct LongestRuns {
+  int run[2][28];
+  LongestRuns() {
+    for (int last = 0; last < 2; ++last)
+      for (int level = 1; level < 28; ++level) {
+        run[last][level] = -1;
+        for (int r = 0; r < (last ? static_cast<int>(std::size(kLevels1)) : static_cast<int>(std::size(kLevels0))); ++r)
+          if (static_cast<int>(LevelLengths(last == 1, r).size()) >= level) run[last][level] = r;
+      }
+  }
+};
+
 int LongestRun(bool last, int level) {
-  int longest = -1;
-  for (int run = 0; run < (last ? static_cast<int>(std::size(kLevels1)) : static_cast<int>(std::size(kLevels0))); ++run)
-    if (static_cast<int>(LevelLengths(last, run).size()) >= level) longest = run;
-  return longest;
+  static const LongestRuns runs;
+  return level >= 1 && level < 28 ? runs.run[last ? 1 : 0][level] : -1;
 }
 
 // The table's own length (with the sign) of a pair, or 0 where it has none.
@@ -122,12 +132,15 @@ BlockCost CostOfBlock(const std::array<double, 64>& c, int quant, bool luma, con
   const double dc_back = static_cast<double>(cost.dc_level) * scaler;
   cost.distortion += (c[0] - dc_back) * (c[0] - dc_back);
   const int step = 2 * quant;
+  const uint32_t divide = (1u << 16) / static_cast<uint32_t>(step) + 1;
   const int middle = quant % 2 == 1 ? quant : quant - 1;
   int levels[64] = {};
   int last_coded = 0;
   for (int i = 1; i < 64; ++i) {
     const double value = c[static_cast<std::size_t>(kZigzag[static_cast<std::size_t>(i)])];
-    const int level = static_cast<int>(std::fabs(value) + 0.5) / step;
+    // |c| / 2q by a multiplication, as the encoder divides (exact for the
+    // magnitudes a transform of samples reaches).
+    const int level = static_cast<int>((static_cast<uint32_t>(std::fabs(value) + 0.5) * divide) >> 16);
     const double back = level == 0 ? 0.0 : std::copysign(static_cast<double>(step * level + middle), value);
     cost.distortion += (value - back) * (value - back);
     levels[i] = level;
