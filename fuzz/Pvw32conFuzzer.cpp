@@ -1,9 +1,11 @@
-// libFuzzer target: the image converter's command line and what it does
-// around Magick++. The input is the argument list, one argument a line, then
-// a NUL byte and the bytes of the source picture. A request it accepts must
-// name a source, an output and a format, with both sizes or neither. With a
-// source picture the conversion runs on it: it must write the output or fail
-// with std::runtime_error and leave no output.
+// libFuzzer target: the image converter's command line and its conversion:
+// the first pass's own JPEG decoding and BMP writing, and what it does
+// around Magick++ (started here once, with the harness's limits). The input
+// is the argument list, one argument a line, then a NUL byte and the bytes
+// of the source picture. A request it accepts must name a source, an output
+// and a format, with both sizes or neither. With a source picture the
+// conversion runs on it: it must write the output or fail with
+// std::runtime_error and leave no output.
 //
 // Harness limits, so that an execution stays short: Magick++ works in at
 // most 64 MiB of memory and never on disk, and requests for outputs larger
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ::unlink(request.output.c_str());
   bool converted = true;
   try {
-    tools::ConvertImage(request);
+    tools::ConvertImage(request, [] {});
   } catch (const std::runtime_error&) {
     converted = false;
   }

@@ -416,9 +416,13 @@ struct ScaledToCase {
 class Pvw32conScaledTo : public Pvw32con, public ::testing::WithParamInterface<ScaledToCase> {};
 
 // Told the size the picture will be scaled to (--S, after the turn), the
-// first pass decodes a large JPEG at the decoder's smallest scale that still
-// leaves twice that size each way, and at full size where none does.
-TEST_P(Pvw32conScaledTo, DecodesNoLargerThanTwiceTheScaledSize) {
+// first pass decodes a large JPEG at half its size where that still leaves
+// twice that size each way (the decoder rounds its size up) and both sides
+// halve evenly, and whole where not; the quarter and eighth scales only
+// where the work limits ask for them. The image library's path (greyscale
+// here) keeps its rule: the smallest of the three scales that leaves twice
+// the size. For 720x576, twice is 1440x1152.
+TEST_P(Pvw32conScaledTo, DecodesNoSmallerThanTwiceTheScaledSize) {
   const ScaledToCase& c = GetParam();
   TempDir dir;
   const std::string source = dir.Write("source.jpg", GreyJpeg(c.width, c.height));
@@ -435,13 +439,22 @@ TEST_P(Pvw32conScaledTo, DecodesNoLargerThanTwiceTheScaledSize) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Pvw32conScaledTo,
     ::testing::Values(ScaledToCase{"halved", 3000, 2400, {"--S720,576"}, 1500, 1200},
-                      ScaledToCase{"whole_where_half_is_below_twice", 2560, 1600, {"--S720,576"}, 2560, 1600},
+                      ScaledToCase{"halved_at_twice", 2880, 2304, {"--S720,576"}, 1440, 1152},
+                      ScaledToCase{"whole_a_row_below_twice", 2880, 2302, {"--S720,576"}, 2880, 2302},
+                      ScaledToCase{"whole_a_column_below_twice", 2878, 2304, {"--S720,576"}, 2878, 2304},
+                      ScaledToCase{"whole_where_a_side_is_odd", 2881, 2304, {"--S720,576"}, 2881, 2304},
+                      ScaledToCase{"camera_photo_whole", 2560, 1600, {"--S720,576"}, 2560, 1600},
                       ScaledToCase{"whole_without_the_size", 4032, 3024, {}, 4032, 3024},
                       ScaledToCase{"phone_photo_halved", 4032, 3024, {"--S720,576"}, 2016, 1512},
-                      ScaledToCase{"largest_at_an_eighth", 16384, 16384, {"--S720,576"}, 2048, 2048},
+                      ScaledToCase{"halved_not_quartered", 6000, 4800, {"--S720,576"}, 3000, 2400},
+                      ScaledToCase{"largest_at_the_work_limit", 16384, 16384, {"--S720,576"}, 4096, 4096},
                       ScaledToCase{"turned_size_maps_back", 4032, 3024, {"--r90", "--S576,720"}, 1512, 2016},
                       ScaledToCase{"turned_where_half_is_below_twice", 3000, 2400, {"--r90", "--S720,576"}, 2400, 3000},
-                      ScaledToCase{"large_area_keeps_it_whole", 4032, 3024, {"--S2100,1600"}, 4032, 3024}),
+                      ScaledToCase{"large_area_keeps_it_whole", 4032, 3024, {"--S2100,1600"}, 4032, 3024},
+                      ScaledToCase{"library_quartered", 6000, 4800, {"--g", "--S720,576"}, 1500, 1200},
+                      ScaledToCase{"library_halves_an_odd_side", 2881, 2304, {"--g", "--S720,576"}, 1441, 1152},
+                      ScaledToCase{"library_at_an_eighth", 16384, 16384, {"--g", "--S720,576"}, 2048, 2048},
+                      ScaledToCase{"library_keeps_a_photo_whole", 2560, 1600, {"--g", "--S720,576"}, 2560, 1600}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WrongFormatCase {

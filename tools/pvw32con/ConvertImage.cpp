@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pvw32con/ConverterLimits.h"
+#include "pvw32con/FirstPass.h"
 #include "pvw32con/JpegEnd.h"
 #include "pvw32con/OutputFile.h"
 #include "pvw32con/PictureFile.h"
@@ -163,17 +164,7 @@ Input ReadInput(const ConvertRequest& r) {
 Magick::Image Decode(Input& in, const ConvertRequest& r) {
   Magick::Image image;
   image.quiet(false);  // warnings are thrown, so that a damaged picture can be told from an odd one
-  int factor = 1;
-  if (in.jpeg && in.size.width > 0) {
-    if (r.scaled_to) {
-      // The size asked for is that after the edits; a quarter turn swaps it.
-      const bool quarter = r.rotate_clockwise == 90 || r.rotate_clockwise == 270;
-      const PictureSize wanted = quarter ? PictureSize{r.scaled_to->height, r.scaled_to->width} : *r.scaled_to;
-      factor = JpegDecodeFactor(in.size, wanted);
-    } else {
-      factor = JpegDecodeFactor(in.size);
-    }
-  }
+  const int factor = in.jpeg ? JpegDecodeFactor(in.size, r, kImageLibraryReduction) : 1;
   if (factor > 1) {
     // The decoder picks the largest reduction that leaves at least this
     // size: exactly 1/factor.
@@ -202,9 +193,11 @@ Magick::Image Decode(Input& in, const ConvertRequest& r) {
 
 }  // namespace
 
-void ConvertImage(const ConvertRequest& request) {
+void ConvertImage(const ConvertRequest& request, const std::function<void()>& start_image_library) {
   if (IsSecondPass(request)) return ConvertSecondPass(request);
   Input in = ReadInput(request);
+  if (ConvertJpegToBmp(in.bytes, request)) return;
+  start_image_library();
   if (request.width && request.height) {
     const PictureSize out{*request.width, *request.height};
     if (!FitsWorkLimits(out)) RefuseForLimits(request.output, "the output picture", out);

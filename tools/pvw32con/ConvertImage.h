@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <functional>
 
 #include "pvw32con/ConvertRequest.h"
 #include "pvw32con/OutputFile.h"
@@ -17,10 +17,13 @@ namespace tools {
 // kMaxSourceSide in each direction and is decoded at most kMaxWorkSide
 // large; a BMP and the output must fit the work limits (ConverterLimits.h).
 //
+// The common first pass (FirstPass.h) needs no image library; every other
+// run calls `start_image_library` before its first use of it.
+//
 // Throws std::runtime_error naming the file and the failure in plain words;
 // no output file is left then. The output is written to the file name
 // itself (no temporary name beside it): while it is written, its name is in
-// OutputBeingWritten(), for a signal handler to remove.
-void ConvertImage(const ConvertRequest& request);
+// OutputBeingWritten() (OutputFile.h), for a signal handler to remove.
+void ConvertImage(const ConvertRequest& request, const std::function<void()>& start_image_library);
 
 }  // namespace tools

@@ -41,8 +41,9 @@ struct ConvertRequest {
   std::optional<DrawnArea> drawn_area;
   // The size the picture will be scaled to after this run's edits (by the
   // next run): a JPEG is then decoded at the smallest of the decoder's own
-  // scales (1/2, 1/4, 1/8) that still leaves at least twice that size in each
-  // direction, which the later scaling cannot tell from the whole picture.
+  // scales (1/2, 1/4, 1/8) that still leaves a margin over that size in each
+  // direction (JpegDecodeFactor), which the later scaling can hardly tell
+  // from the whole picture.
   std::optional<PictureSize> scaled_to;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pvw32con/ConvertRequest.h"
 #include "pvw32con/PictureFile.h"
 
 namespace tools {
@@ -31,27 +32,48 @@ inline constexpr uint64_t kMaxBmpFileBytes = kMaxWorkPixels * 4 + (uint64_t{1} <
 // (at most kMaxSourceSide each way) so that it fits kMaxWorkSide.
 int JpegDecodeFactor(PictureSize size);
 
-// The same, or larger (up to 8) where the picture will be scaled down to
-// `scaled_to` (given in the picture's own orientation) anyway: the largest
-// factor that leaves at least twice that size in each direction.
-int JpegDecodeFactor(PictureSize size, PictureSize scaled_to);
+// How far the first pass may shrink a JPEG that will be scaled down to
+// request.scaled_to anyway, by the decoder's own scales (1/2, 1/4, 1/8):
+// the reduced picture keeps at least `margin_percent` of that size in each
+// direction, the factor is at most `largest_factor`, and with
+// `whole_pixels_only` it divides both sides (else the decoder's last row and
+// column stand for part of a pixel and the later scaling moves the far edges
+// by up to half an output pixel).
+struct DecodeReduction {
+  int margin_percent = 200;
+  int largest_factor = 8;
+  bool whole_pixels_only = false;
+};
 
-// The image library's limits for one run: one thread; memory, mapped memory
-// and disk of kWorkBytes each (a system policy may set lower ones); and its
-// temporary files, the pixel cache of a picture that does not fit in memory
-// among them, in `work_folder`.
-void LimitResources(const std::string& work_folder);
+// The image library's path keeps the rule it always had (its results stay
+// the same).
+inline constexpr DecodeReduction kImageLibraryReduction{200, 8, false};
 
-// Whether a picture of `size` fits the limits in force: its pixels within
-// kMaxWorkPixels and each side within the library's width and height limits.
+// The own path (FirstPass.h), chosen by measurement against the frame of a
+// full decode: the half scale costs 0.1-0.4 dB in tight rooms, whatever the
+// margin, the quarter scale 0.6-2 dB even at 2.6 times the size; a side
+// that does not halve evenly costs 1-2 dB more. Twice the size keeps a
+// 2560x1600 photo for a 720x576 picture whole and halves a 4032x3024 one.
+inline constexpr DecodeReduction kOwnReduction{200, 2, true};
+
+// The factor 1, 2, 4 or 8 by which the first pass decodes a JPEG of `size`
+// smaller for `request`: JpegDecodeFactor(size), or larger where the picture
+// will be scaled down to request.scaled_to (given after the edits: a quarter
+// turn exchanges its sides) as far as `reduction` allows.
+int JpegDecodeFactor(PictureSize size, const ConvertRequest& request, DecodeReduction reduction);
+
+// Whether a picture of `size` fits the work limits: its pixels within
+// kMaxWorkPixels and each side within kMaxSourceSide (the image library's
+// width and height limits, ImageLibrary.h).
 bool FitsWorkLimits(PictureSize size);
 
 // "the converter's memory and work-file limits hold at most ...": why
 // FitsWorkLimits refused a picture.
 std::string WorkLimitsText();
 
-// "the converter may use (... MiB of memory, ...)": the limits in force, for
-// a picture the image library could not hold within them.
+// "the converter may use (... MiB of memory, ...)": the limits the image
+// library is told (ImageLibrary.h; a system policy may set lower ones), for
+// a picture it could not hold within them.
 std::string OwnLimitsText();
 
 }  // namespace tools
