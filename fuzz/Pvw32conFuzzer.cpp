@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FuzzFile.h"
+#include "pvw32con/Conversion.h"
 #include "pvw32con/ConvertImage.h"
 #include "pvw32con/ConvertRequest.h"
 
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ::unlink(request.output.c_str());
   bool converted = true;
   try {
-    tools::ConvertImage(request, [] {});
+    if (!tools::ConvertWithoutImageLibrary(request)) tools::ConvertWithImageLibrary(request);
   } catch (const std::runtime_error&) {
     converted = false;
   }

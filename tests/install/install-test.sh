@@ -24,7 +24,8 @@ fail() {
 # The layout.
 tools=$prefix/libexec/mirvane
 for program in bin/mirvane-cli libexec/mirvane/yuvtrim libexec/mirvane/mpeg2decode libexec/mirvane/mpeg4decode \
-               libexec/mirvane/pvw32con libexec/mirvane/xvid_encraw libexec/mirvane/mpeg2enc libexec/mirvane/jpeg2yuv; do
+               libexec/mirvane/pvw32con libexec/mirvane/pvw32con-magick libexec/mirvane/xvid_encraw \
+               libexec/mirvane/mpeg2enc libexec/mirvane/jpeg2yuv; do
   [ -f "$prefix/$program" ] && [ -x "$prefix/$program" ] || fail "$program is not installed as a program"
 done
 if [ -e "$build/mirvane" ]; then
@@ -48,7 +49,7 @@ grep -q "^License: GPL-3+" "$prefix/share/doc/mirvane/copyright" || fail "the co
 # Another folder, holding decoys under every name a command starts.
 elsewhere=$work/elsewhere
 mkdir "$elsewhere" "$work/tmp"
-for name in mpeg2decode mpeg4decode pvw32con jpeg2yuv yuvscaler mpeg2enc xvid_encraw yuvtrim; do
+for name in mpeg2decode mpeg4decode pvw32con pvw32con-magick jpeg2yuv yuvscaler mpeg2enc xvid_encraw yuvtrim; do
   printf '#!/bin/sh\ntouch "%s/ran-%s"\nexit 1\n' "$elsewhere" "$name" > "$elsewhere/$name"
   chmod +x "$elsewhere/$name"
 done
@@ -64,6 +65,11 @@ cli=$prefix/bin/mirvane-cli
   fail "replace ended with status $?: $(cat replace.err)"
 grep -q "All operations completed successfully!" replace.out || fail "replace: $(cat replace.out)"
 if cmp -s fw.bin "$build/demo/demo.bin"; then fail "the firmware did not change"; fi
+# With 256 colours the installed pvw32con hands the first pass to
+# pvw32con-magick, found beside it.
+"$cli" replace fw.bin --picture 3 --source "$source/tests/data/photo_640x480.jpg" --no-spare --colors 256 \
+  > replace256.out 2> replace256.err || fail "replace --colors 256 ended with status $?: $(cat replace256.err)"
+grep -q "All operations completed successfully!" replace256.out || fail "replace --colors 256: $(cat replace256.out)"
 
 # 18-byte TGA header: bytes 12..15 are the width and height, little-endian.
 tga_size() { od -An -tu2 -j12 -N4 "$1" | awk '{print $1 "x" $2}'; }

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -251,6 +252,24 @@ TEST(FirstPassRouting, TheCommonRequestNeedsNoImageLibrary) {
       RunProgram(PVW32CON_PROGRAM, {source, "-w", "--jh", "--o", dir.File("library.bmp"), "--c256"}, "", env);
   EXPECT_EQ(library.status, 1);
   EXPECT_THAT(library.err, HasSubstr("security policy"));
+  EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("own.bmp", "source.jpg"));
+}
+
+// pvw32con hands what needs ImageMagick to pvw32con-magick in its own
+// folder, never to one elsewhere: copied alone into another folder, it still
+// does the common first pass and says why it cannot do a colour reduction.
+TEST(FirstPassRouting, FindsTheImageLibraryConverterOnlyBesideItself) {
+  TempDir dir, tools;
+  const std::string converter = tools.File("pvw32con");
+  std::filesystem::copy_file(PVW32CON_PROGRAM, converter);
+  std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
+  const std::string source = dir.Write("source.jpg", PatternJpeg(64, 48, kBaseline));
+  const auto own = RunProgram(converter, {source, "-w", "--jh", "--o", dir.File("own.bmp"), "--24", "--r90"});
+  EXPECT_EQ(own.status, 0) << own.err;
+  const auto library = RunProgram(converter, {source, "-w", "--jh", "--o", dir.File("library.bmp"), "--c16"});
+  EXPECT_EQ(library.status, 1);
+  EXPECT_EQ(library.err, "pvw32con: " + tools.File("pvw32con-magick") +
+                             ": cannot start the converter that uses ImageMagick: No such file or directory\n");
   EXPECT_THAT(DirectoryEntries(dir.path()), ElementsAre("own.bmp", "source.jpg"));
 }
 

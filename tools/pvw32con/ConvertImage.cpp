@@ -9,11 +9,9 @@
 
 #include "pvw32con/ConverterLimits.h"
 #include "pvw32con/FirstPass.h"
-#include "pvw32con/JpegEnd.h"
 #include "pvw32con/OutputFile.h"
 #include "pvw32con/PictureFile.h"
 #include "pvw32con/ScalePlane.h"
-#include "pvw32con/SecondPass.h"
 
 namespace tools {
 namespace {
@@ -116,8 +114,8 @@ struct Input {
   bool jpeg = false;  // else a BMP: the only decoder it is given to
 };
 
-[[noreturn]] void RefuseSize(const ConvertRequest& r, const char* kind, PictureSize size) {
-  throw std::runtime_error(r.input + ": The " + kind + " picture is " + SizeText(size) + "; at most " +
+[[noreturn]] void RefuseBmpSize(const ConvertRequest& r, PictureSize size) {
+  throw std::runtime_error(r.input + ": The BMP picture is " + SizeText(size) + "; at most " +
                            std::to_string(kMaxSourceSide) + "x" + std::to_string(kMaxSourceSide) +
                            " can be converted!");
 }
@@ -140,21 +138,18 @@ PictureSize SizeOf(const Magick::Image& image) {
 Input ReadInput(const ConvertRequest& r) {
   Input in;
   // The first pass reads the user's JPEG, the second the first pass's BMP.
-  in.bytes = ReadPictureFile(r.input, r.format == OutputFormat::Bmp ? kMaxJpegFileBytes : kMaxBmpFileBytes);
   if (r.format == OutputFormat::Bmp) {
     in.jpeg = true;
-    if (!LooksLikeJpeg(in.bytes)) throw std::runtime_error(r.input + ": not a JPEG picture (it is read as JPEG only)");
-    const auto size = JpegFrameSize(in.bytes);
-    if (size && (size->width > kMaxSourceSide || size->height > kMaxSourceSide)) RefuseSize(r, "JPEG", *size);
-    if (!JpegEndsWhole(in.bytes))
-      throw std::runtime_error(r.input + ": the JPEG data ends before its end-of-image marker (the file is cut short)");
-    if (size) in.size = *size;
+    JpegSource source = ReadJpegSource(r);
+    in.bytes = std::move(source.bytes);
+    in.size = source.size;
   } else {
+    in.bytes = ReadPictureFile(r.input, kMaxBmpFileBytes);
     // No JPEG decoding made the first pass's BMP larger than the work limits.
     if (!LooksLikeBmp(in.bytes)) throw std::runtime_error(r.input + ": not a BMP picture (it is read as BMP only)");
     const auto size = BmpSize(in.bytes);
     if (!size) throw std::runtime_error(r.input + ": not a BMP picture: its header is cut short");
-    if (size->width > kMaxSourceSide || size->height > kMaxSourceSide) RefuseSize(r, "BMP", *size);
+    if (size->width > kMaxSourceSide || size->height > kMaxSourceSide) RefuseBmpSize(r, *size);
     if (!FitsWorkLimits(*size)) RefuseForLimits(r.input, "the BMP picture", *size);
     in.size = *size;
   }
@@ -193,11 +188,8 @@ Magick::Image Decode(Input& in, const ConvertRequest& r) {
 
 }  // namespace
 
-void ConvertImage(const ConvertRequest& request, const std::function<void()>& start_image_library) {
-  if (IsSecondPass(request)) return ConvertSecondPass(request);
+void ConvertWithImageLibrary(const ConvertRequest& request) {
   Input in = ReadInput(request);
-  if (ConvertJpegToBmp(in.bytes, request)) return;
-  start_image_library();
   if (request.width && request.height) {
     const PictureSize out{*request.width, *request.height};
     if (!FitsWorkLimits(out)) RefuseForLimits(request.output, "the output picture", out);

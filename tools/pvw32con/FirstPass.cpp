@@ -11,6 +11,7 @@
 
 #include "pvw32con/BmpWriter.h"
 #include "pvw32con/ConverterLimits.h"
+#include "pvw32con/JpegEnd.h"
 #include "pvw32con/Orientation.h"
 #include "pvw32con/OutputFile.h"
 
@@ -141,6 +142,22 @@ Decoding Decode(const std::vector<uint8_t>& jpeg, const ConvertRequest& request,
 }
 
 }  // namespace
+
+JpegSource ReadJpegSource(const ConvertRequest& r) {
+  JpegSource source;
+  source.bytes = ReadPictureFile(r.input, kMaxJpegFileBytes);
+  if (!LooksLikeJpeg(source.bytes)) throw std::runtime_error(r.input + ": not a JPEG picture (it is read as JPEG only)");
+  const auto size = JpegFrameSize(source.bytes);
+  if (size && (size->width > kMaxSourceSide || size->height > kMaxSourceSide)) {
+    throw std::runtime_error(r.input + ": The JPEG picture is " + std::to_string(size->width) + "x" +
+                             std::to_string(size->height) + "; at most " + std::to_string(kMaxSourceSide) + "x" +
+                             std::to_string(kMaxSourceSide) + " can be converted!");
+  }
+  if (!JpegEndsWhole(source.bytes))
+    throw std::runtime_error(r.input + ": the JPEG data ends before its end-of-image marker (the file is cut short)");
+  if (size) source.size = *size;
+  return source;
+}
 
 bool ConvertJpegToBmp(const std::vector<uint8_t>& jpeg, const ConvertRequest& request) {
   if (request.greyscale || request.colours == ColourReduction::Colours256 ||

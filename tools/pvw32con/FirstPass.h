@@ -8,10 +8,21 @@
 
 namespace tools {
 
+// The first pass's source: the JPEG file's bytes and the size its frame
+// header declares (0 x 0 when it declares none before its scan).
+struct JpegSource {
+  std::vector<uint8_t> bytes;
+  PictureSize size;
+};
+
+// Reads request.input as a JPEG, whatever its name, refused in plain words
+// (std::runtime_error naming the file) when it is no JPEG, declares more than
+// kMaxSourceSide either way, or is cut short before its end-of-image marker.
+JpegSource ReadJpegSource(const ConvertRequest& request);
+
 // The first pass (a JPEG to a 24-bit BMP) without the image library, for
 // the common request: 24-bit colours, no greyscale, any turn and mirrors.
-// `jpeg` is the source file's bytes, already checked for the size limit and
-// a whole end (ReadPictureFile, JpegFrameSize, JpegEndsWhole).
+// `jpeg` is the source file's bytes as ReadJpegSource returns them.
 //
 // libjpeg-turbo decodes it with the accurate integer inverse DCT and
 // interpolated chroma, as the image library's JPEG reader does, so a picture
