@@ -38,8 +38,7 @@ bool FitsWorkLimits(PictureSize size) {
 std::string WorkLimitsText() {
   return "the converter's memory and work-file limits hold at most " + std::to_string(kMaxWorkPixels) +
          " pixels (" + std::to_string(kMaxWorkSide) + "x" + std::to_string(kMaxWorkSide) + ") and at most " +
-         std::to_string(kMaxSourceSide) +
-         " in each direction";
+         std::to_string(kMaxSourceSide) + " in each direction";
 }
 
 std::string OwnLimitsText() {
