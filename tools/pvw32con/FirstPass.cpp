@@ -19,10 +19,11 @@ namespace tools {
 namespace {
 
 // libjpeg reports through these: an error ends the decoding at once, and so
-// does the first warning, since every warning of the decoder is about
-// corrupt data (a bad code, a marker where data should be, a file that ends
-// early, bytes that do not belong), which the image library's reader took
-// for a damaged picture as well.
+// does the first warning. The decoder warns where the data is not as a JPEG
+// should be (a bad code, a marker where data should be, a file that ends
+// early, bytes that do not belong, an unknown JFIF version) and goes on with
+// grey or guesses; the image library's reader took every such warning for a
+// damaged picture, and so does this pass.
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
