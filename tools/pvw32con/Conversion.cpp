@@ -11,6 +11,8 @@ bool ConvertWithoutImageLibrary(const ConvertRequest& request) {
     return true;
   }
   if (request.format != OutputFormat::Bmp) return false;  // a JPEG output with edits
+  // Not read twice when the image library's converter reads it anyway.
+  if (!EditsWithoutImageLibrary(request)) return false;
   const JpegSource source = ReadJpegSource(request);
   return ConvertJpegToBmp(source.bytes, request);
 }

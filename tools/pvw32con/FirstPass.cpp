@@ -160,10 +160,13 @@ JpegSource ReadJpegSource(const ConvertRequest& r) {
   return source;
 }
 
+bool EditsWithoutImageLibrary(const ConvertRequest& request) {
+  return !request.greyscale && request.colours != ColourReduction::Colours256 &&
+         request.colours != ColourReduction::Colours16;
+}
+
 bool ConvertJpegToBmp(const std::vector<uint8_t>& jpeg, const ConvertRequest& request) {
-  if (request.greyscale || request.colours == ColourReduction::Colours256 ||
-      request.colours == ColourReduction::Colours16)
-    return false;
+  if (!EditsWithoutImageLibrary(request)) return false;
   const Orientation orientation =
       OrientationOf(request.rotate_clockwise, request.mirror_left_right, request.mirror_top_bottom);
   ErrorManager errors{};

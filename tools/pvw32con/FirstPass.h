@@ -40,4 +40,8 @@ JpegSource ReadJpegSource(const ConvertRequest& request);
 // grey), "cannot read the picture: ..." when it cannot decode it at all.
 bool ConvertJpegToBmp(const std::vector<uint8_t>& jpeg, const ConvertRequest& request);
 
+// Whether the request's edits are all this pass's own (no colour reduction,
+// no greyscale): whether ConvertJpegToBmp may take it, the JPEG permitting.
+bool EditsWithoutImageLibrary(const ConvertRequest& request);
+
 }  // namespace tools
