@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
   const Bytes bmp = Bmp(6, 4);
   Write(dir, "pvw32con/to-bmp.bin", Cat(Text("src.jpg\n-w\n--jh\n--o\nout.bmp\n--c16\n--g\n--r90\n--h\n--v"), Cat({0}, bmp)));
   Write(dir, "pvw32con/to-jpeg.bin", Cat(Text("src.bmp\n-j\n--jq90\n--o\nout.jpg\n--X8\n--Y6"), Cat({0}, bmp)));
+  // A frame narrower than the scaler's vector words: it wrote past buffers
+  // that ended with the last row.
+  Write(dir, "pvw32con/to-two-pixel-jpeg.bin", Cat(Text("src.bmp\n-j\n--jq90\n--o\no.jpg\n--X2\n--Y3"), Cat({0}, bmp)));
   Write(dir, "pvw32con/args-only.bin", Text("src.jpg\n-w\n--jh\n--o\nout.bmp\n--24\n--r270"));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "common/CarriedFrame.h"
+#include "common/ScalerSlack.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -62,7 +63,7 @@ std::vector<uint8_t> DecodeRgb(const std::string& path, const std::vector<uint8_
   jpeg_start_decompress(&info);
   width = static_cast<int>(info.output_width);
   height = static_cast<int>(info.output_height);
-  rgb.resize(static_cast<size_t>(width) * height * 3);
+  rgb.resize(WithScalerSlack<uint8_t>(static_cast<size_t>(width) * height * 3));
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
     jpeg_read_scanlines(&info, &row, 1);
@@ -80,9 +81,11 @@ VideoFrame ReadJpegAsVideo(const std::string& path) {
   VideoFrame frame;
   const std::vector<uint8_t> rgb = DecodeRgb(path, bytes, frame.width, frame.height);
   const int cw = (frame.width + 1) / 2, ch = (frame.height + 1) / 2;
-  frame.y.resize(static_cast<size_t>(frame.width) * frame.height);
-  frame.cb.resize(static_cast<size_t>(cw) * ch);
-  frame.cr.resize(frame.cb.size());
+  const size_t luma = static_cast<size_t>(frame.width) * frame.height, chroma = static_cast<size_t>(cw) * ch;
+  // Cut to the frame's own size once the scaler has written.
+  frame.y.resize(WithScalerSlack<uint8_t>(luma));
+  frame.cb.resize(WithScalerSlack<uint8_t>(chroma));
+  frame.cr.resize(WithScalerSlack<uint8_t>(chroma));
 
   SwsContext* sws = sws_alloc_context();
   if (sws == nullptr) throw std::runtime_error("out of memory");
@@ -108,6 +111,9 @@ VideoFrame ReadJpegAsVideo(const std::string& path) {
   const int dst_stride[3] = {frame.width, cw, cw};
   if (sws_scale(sws, src, src_stride, 0, frame.height, dst, dst_stride) != frame.height)
     throw std::runtime_error("the colour conversion failed");
+  frame.y.resize(luma);
+  frame.cb.resize(chroma);
+  frame.cr.resize(chroma);
   return frame;
 }
 

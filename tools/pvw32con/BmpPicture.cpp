@@ -1,5 +1,7 @@
 #include "pvw32con/BmpPicture.h"
 
+#include "common/ScalerSlack.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -184,14 +186,14 @@ RgbPlanes DecodeBmp(const std::vector<uint8_t>& bytes, const std::string& path) 
   if (l.compression == kRunLength8) {
     // Skipped pixels are colour 0.
     const std::size_t entry = l.palette_at;
-    out.r.assign(pixels, bytes[entry + 2]);
-    out.g.assign(pixels, bytes[entry + 1]);
-    out.b.assign(pixels, bytes[entry]);
+    out.r.assign(WithScalerSlack<uint8_t>(pixels), bytes[entry + 2]);
+    out.g.assign(WithScalerSlack<uint8_t>(pixels), bytes[entry + 1]);
+    out.b.assign(WithScalerSlack<uint8_t>(pixels), bytes[entry]);
     DecodeRunLength(bytes, l, put, path);
   } else {
-    out.r.resize(pixels);
-    out.g.resize(pixels);
-    out.b.resize(pixels);
+    out.r.resize(WithScalerSlack<uint8_t>(pixels));
+    out.g.resize(WithScalerSlack<uint8_t>(pixels));
+    out.b.resize(WithScalerSlack<uint8_t>(pixels));
     DecodeUncompressed(bytes, l, put, path);
   }
   return out;

@@ -10,7 +10,8 @@ namespace tools {
 struct RgbPlanes {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> r, g, b;  // width x height each
+  // width x height each, then the scaler's spare bytes (ScalerSlack.h)
+  std::vector<uint8_t> r, g, b;
 };
 
 // Decodes the kinds of BMP the first pass writes: uncompressed 24- and

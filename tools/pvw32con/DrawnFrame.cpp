@@ -11,6 +11,7 @@ extern "C" {
 #include <optional>
 #include <stdexcept>
 
+#include "common/ScalerSlack.h"
 #include "pvw32con/ScalePlane.h"
 
 namespace tools {
@@ -33,9 +34,9 @@ PreciseYuv CropToVideo(const RgbPlanes& picture, const VisiblePart& v) {
   out.width = v.crop_width;
   out.height = v.crop_height;
   const std::size_t pixels = static_cast<std::size_t>(v.crop_width) * static_cast<std::size_t>(v.crop_height);
-  out.y.resize(pixels);
-  out.cb.resize(pixels);
-  out.cr.resize(pixels);
+  out.y.resize(WithScalerSlack<uint16_t>(pixels));
+  out.cb.resize(WithScalerSlack<uint16_t>(pixels));
+  out.cr.resize(WithScalerSlack<uint16_t>(pixels));
   SwsContext* sws = sws_alloc_context();
   if (sws == nullptr) throw std::bad_alloc();
   std::unique_ptr<SwsContext, void (*)(SwsContext*)> owner(sws, sws_freeContext);
@@ -89,7 +90,7 @@ std::vector<uint8_t> DrawOnBlack(const RgbPlanes& picture, int width, int height
   const VisiblePart v = VisiblePartOf(picture.width, picture.height, width, height, area);
   if (v.drawn_width == 0) return frame;
   const auto dw = static_cast<std::size_t>(v.drawn_width), dh = static_cast<std::size_t>(v.drawn_height);
-  std::vector<uint8_t> scaled(dw * dh);
+  std::vector<uint8_t> scaled(WithScalerSlack<uint8_t>(dw * dh));
   PlaneScaler scaler(v.crop_width, v.crop_height, v.drawn_width, v.drawn_height);
   const std::vector<uint8_t>* planes[3] = {&picture.r, &picture.g, &picture.b};
   for (std::size_t c = 0; c < 3; ++c) {
@@ -108,9 +109,9 @@ PreciseYuv DrawVideoOnBlack(const RgbPlanes& picture, int width, int height, con
   frame.width = width;
   frame.height = height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  frame.y.assign(pixels, 16 << 8);
-  frame.cb.assign(pixels, 128 << 8);
-  frame.cr.assign(pixels, 128 << 8);
+  frame.y.assign(WithScalerSlack<uint16_t>(pixels), 16 << 8);
+  frame.cb.assign(WithScalerSlack<uint16_t>(pixels), 128 << 8);
+  frame.cr.assign(WithScalerSlack<uint16_t>(pixels), 128 << 8);
   const VisiblePart v = VisiblePartOf(picture.width, picture.height, width, height, area);
   if (v.drawn_width == 0) return frame;
   const PreciseYuv crop = CropToVideo(picture, v);
@@ -120,7 +121,7 @@ PreciseYuv DrawVideoOnBlack(const RgbPlanes& picture, int width, int height, con
   std::vector<uint16_t> scaled;
   if (!same_size) {
     scaler.emplace(v.crop_width, v.crop_height, v.drawn_width, v.drawn_height, PlaneScaler::Samples::Sixteen);
-    scaled.resize(dw * dh);
+    scaled.resize(WithScalerSlack<uint16_t>(dw * dh));
   }
   const std::vector<uint16_t>* from[3] = {&crop.y, &crop.cb, &crop.cr};
   std::vector<uint16_t>* to[3] = {&frame.y, &frame.cb, &frame.cr};

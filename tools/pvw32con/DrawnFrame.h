@@ -30,7 +30,8 @@ std::vector<uint8_t> DrawOnBlack(const RgbPlanes& picture, int width, int height
 struct PreciseYuv {
   int width = 0;
   int height = 0;
-  std::vector<uint16_t> y, cb, cr;  // width x height each
+  // width x height each, then the scaler's spare bytes (ScalerSlack.h)
+  std::vector<uint16_t> y, cb, cr;
 };
 
 // The same drawing for the encoders: the visible part converted to video

@@ -8,6 +8,8 @@ extern "C" {
 #include <memory>
 #include <stdexcept>
 
+#include "common/ScalerSlack.h"
+
 namespace tools {
 namespace {
 
@@ -41,7 +43,8 @@ VideoFrame VideoFrameOf(const PreciseYuv& in) {
   // Video levels in and out: the chroma is filtered only.
   if (sws_init_context(sws, nullptr, nullptr) < 0) throw std::runtime_error("cannot set up the chroma halving");
 
-  std::vector<uint16_t> y(luma), cb(chroma), cr(chroma);
+  std::vector<uint16_t> y(WithScalerSlack<uint16_t>(luma)), cb(WithScalerSlack<uint16_t>(chroma)),
+      cr(WithScalerSlack<uint16_t>(chroma));
   const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(in.y.data()), reinterpret_cast<const uint8_t*>(in.cb.data()),
                            reinterpret_cast<const uint8_t*>(in.cr.data()), nullptr};
   const int src_stride[4] = {in.width * 2, in.width * 2, in.width * 2, 0};
