@@ -42,6 +42,9 @@ FitPlan ConversionPlan(StreamKind kind, int32_t room, double frame_rate) {
   } else {
     plan.scale = 1000;
     plan.aimed = true;
+    // Refined until an output fits within the closeness that ends the
+    // search: a fit at 98.8% of a 64 KB room stopped 0.05 dB short.
+    plan.refine_below_permille = 1000 - plan.close_permille;
     plan.finest = plan.first = plan.scale;  // quantizer 1
     plan.too_long = 0;
     plan.fits = 31 * plan.scale;

@@ -35,9 +35,9 @@ struct FitPlan {
   // settings in between. A too-long output at the fits bound the plan starts
   // with (the coarsest setting) ends the search: nothing coarser exists.
   bool aimed = false;
-  // Aimed: settings between two whole ones are tried only when the whole one
-  // that fits leaves the room emptier than this many thousandths, and at
-  // most this many times.
+  // Aimed: settings between two whole ones are tried only while the finest
+  // one that fits leaves the room emptier than this many thousandths, and at
+  // most `refinements` times.
   int32_t refine_below_permille = 950;
   int32_t refinements = 4;
 };

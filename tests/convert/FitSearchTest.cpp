@@ -435,7 +435,7 @@ std::vector<AimedCase> AimedCases() {
     cases.push_back({"power 0.8", room, [](int32_t s) { return PowerCurve(s, 100000, 0.8); }, AimedCase::Fillable});
     cases.push_back({"power 1.4", room, [](int32_t s) { return PowerCurve(s, 300000, 1.4); }, AimedCase::Fillable});
     // The real encoder's length between two whole quantizers bends: the
-    // busiest macroblocks go first and save the most.
+    // macroblocks raised first save the most.
     cases.push_back({"bent between whole quantizers", room,
                      [](int32_t s) {
                        const int32_t q = s / 1000;
@@ -497,11 +497,11 @@ TEST(FitSearch, TheAimedSearchEndsOnTheBestFitWithoutLoopingOrOverflowing) {
       EXPECT_EQ(r.setting, *whole) << "the finest whole quantizer that fits";
     } else {
       // Never worse than that whole quantizer, and where that leaves more
-      // than 5% of the room and the length falls steadily, the search fills
-      // it up to 95%.
+      // than 1% of the room and the length falls steadily, the search fills
+      // it to within 1%.
       EXPECT_GE(length, c.length(*whole));
       if (c.shape == AimedCase::Fillable && *whole > 1000) {
-        EXPECT_GE(length * 100, std::min(c.length(*whole) * 100, int64_t{c.room} * 95)) << "whole quantizer " << *whole;
+        EXPECT_GE(length * 100, std::min(c.length(*whole) * 100, int64_t{c.room} * 99)) << "whole quantizer " << *whole;
       }
     }
   }
