@@ -158,34 +158,34 @@ BlockCost CostOfBlock(const std::array<double, 64>& c, int quant, bool luma, con
   return cost;
 }
 
-// Orthonormal 8-point DCT basis: kBasis[u][x].
+// Orthonormal 8-point DCT basis, by sample then frequency: basis[x][u].
 std::array<std::array<double, 8>, 8> Basis() {
   std::array<std::array<double, 8>, 8> basis{};
-  for (int u = 0; u < 8; ++u)
-    for (int x = 0; x < 8; ++x)
-      basis[static_cast<std::size_t>(u)][static_cast<std::size_t>(x)] =
+  for (int x = 0; x < 8; ++x)
+    for (int u = 0; u < 8; ++u)
+      basis[static_cast<std::size_t>(x)][static_cast<std::size_t>(u)] =
           (u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * std::numbers::pi / 16.0);
   return basis;
 }
 
+// Rows, then columns; the innermost loops run over the frequencies, along
+// contiguous basis rows, so that they compile to vector operations.
 void Transform(const uint8_t* samples, int stride, std::array<double, 64>& out) {
   static const std::array<std::array<double, 8>, 8> basis = Basis();
-  double rows[8][8];  // each row transformed: rows[y][u]
+  double rows[8][8] = {};  // each row transformed: rows[y][u]
   for (int y = 0; y < 8; ++y) {
     const uint8_t* row = samples + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int u = 0; u < 8; ++u) {
-      double sum = 0;
-      for (int x = 0; x < 8; ++x) sum += basis[static_cast<std::size_t>(u)][static_cast<std::size_t>(x)] * row[x];
-      rows[y][u] = sum;
+    for (int x = 0; x < 8; ++x) {
+      const double sample = row[x];
+      for (int u = 0; u < 8; ++u) rows[y][u] += basis[static_cast<std::size_t>(x)][static_cast<std::size_t>(u)] * sample;
     }
   }
-  for (int v = 0; v < 8; ++v) {
-    for (int u = 0; u < 8; ++u) {
-      double sum = 0;
-      for (int y = 0; y < 8; ++y) sum += basis[static_cast<std::size_t>(v)][static_cast<std::size_t>(y)] * rows[y][u];
-      out[static_cast<std::size_t>(v * 8 + u)] = sum;
+  out.fill(0);
+  for (int y = 0; y < 8; ++y)
+    for (int v = 0; v < 8; ++v) {
+      const double weight = basis[static_cast<std::size_t>(y)][static_cast<std::size_t>(v)];
+      for (int u = 0; u < 8; ++u) out[static_cast<std::size_t>(v * 8 + u)] += weight * rows[y][u];
     }
-  }
 }
 
 }  // namespace
