@@ -10,27 +10,12 @@
 #include <jpeglib.h>
 
 #include "common/CarriedFrame.h"
+#include "common/JpegErrors.h"
+#include "common/FrameConverter.h"
 #include "common/ScalerSlack.h"
-
-extern "C" {
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 namespace tools {
 namespace {
-
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void OnError(j_common_ptr info) {
-  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-  info->err->format_message(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -46,9 +31,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 // The RGB samples of the JPEG, row by row.
 std::vector<uint8_t> DecodeRgb(const std::string& path, const std::vector<uint8_t>& bytes, int& width, int& height) {
   jpeg_decompress_struct info{};
-  ErrorManager errors{};
+  JpegErrors errors{};
   info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnError;
+  errors.base.error_exit = OnJpegError;
   std::vector<uint8_t> rgb;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
@@ -87,29 +72,14 @@ VideoFrame ReadJpegAsVideo(const std::string& path) {
   frame.cb.resize(WithScalerSlack<uint8_t>(chroma));
   frame.cr.resize(WithScalerSlack<uint8_t>(chroma));
 
-  SwsContext* sws = sws_alloc_context();
-  if (sws == nullptr) throw std::runtime_error("out of memory");
-  std::unique_ptr<SwsContext, void (*)(SwsContext*)> owner(sws, sws_freeContext);
-  av_opt_set_int(sws, "srcw", frame.width, 0);
-  av_opt_set_int(sws, "srch", frame.height, 0);
-  av_opt_set_int(sws, "src_format", AV_PIX_FMT_RGB24, 0);
-  av_opt_set_int(sws, "dstw", frame.width, 0);
-  av_opt_set_int(sws, "dsth", frame.height, 0);
-  av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
-  av_opt_set_int(sws, "sws_flags", SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
-  // MPEG-2's 4:2:0 siting: chroma on the even luma columns, between rows
-  // (in 1/256 of a luma sample).
-  av_opt_set_int(sws, "dst_h_chr_pos", 0, 0);
-  av_opt_set_int(sws, "dst_v_chr_pos", 128, 0);
-  if (sws_init_context(sws, nullptr, nullptr) < 0) throw std::runtime_error("cannot set up the colour conversion");
   // Full-range RGB in, BT.601 video levels out.
-  const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-  sws_setColorspaceDetails(sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+  const FrameConverter sws = SameSizeConverter(frame.width, frame.height, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P,
+                                                Levels::RgbToVideo, "colour conversion");
   const uint8_t* src[1] = {rgb.data()};
   const int src_stride[1] = {frame.width * 3};
   uint8_t* dst[3] = {frame.y.data(), frame.cb.data(), frame.cr.data()};
   const int dst_stride[3] = {frame.width, cw, cw};
-  if (sws_scale(sws, src, src_stride, 0, frame.height, dst, dst_stride) != frame.height)
+  if (sws_scale(sws.get(), src, src_stride, 0, frame.height, dst, dst_stride) != frame.height)
     throw std::runtime_error("the colour conversion failed");
   frame.y.resize(luma);
   frame.cb.resize(chroma);

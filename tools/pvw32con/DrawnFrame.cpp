@@ -1,16 +1,12 @@
 #include "pvw32con/DrawnFrame.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "common/FrameConverter.h"
 #include "common/ScalerSlack.h"
 #include "pvw32con/ScalePlane.h"
 
@@ -37,26 +33,15 @@ PreciseYuv CropToVideo(const RgbPlanes& picture, const VisiblePart& v) {
   out.y.resize(WithScalerSlack<uint16_t>(pixels));
   out.cb.resize(WithScalerSlack<uint16_t>(pixels));
   out.cr.resize(WithScalerSlack<uint16_t>(pixels));
-  SwsContext* sws = sws_alloc_context();
-  if (sws == nullptr) throw std::bad_alloc();
-  std::unique_ptr<SwsContext, void (*)(SwsContext*)> owner(sws, sws_freeContext);
-  av_opt_set_int(sws, "srcw", v.crop_width, 0);
-  av_opt_set_int(sws, "srch", v.crop_height, 0);
-  av_opt_set_int(sws, "src_format", AV_PIX_FMT_GBRP, 0);
-  av_opt_set_int(sws, "dstw", v.crop_width, 0);
-  av_opt_set_int(sws, "dsth", v.crop_height, 0);
-  av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV444P16, 0);
-  av_opt_set_int(sws, "sws_flags", SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
-  if (sws_init_context(sws, nullptr, nullptr) < 0) throw std::runtime_error("cannot set up the colour conversion");
-  const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-  sws_setColorspaceDetails(sws, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+  const FrameConverter sws = SameSizeConverter(v.crop_width, v.crop_height, AV_PIX_FMT_GBRP, AV_PIX_FMT_YUV444P16,
+                                                Levels::RgbToVideo, "colour conversion");
   const std::size_t at = At(v.crop_x, v.crop_y, picture.width);
   const uint8_t* src[4] = {picture.g.data() + at, picture.b.data() + at, picture.r.data() + at, nullptr};
   const int src_stride[4] = {picture.width, picture.width, picture.width, 0};
   uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out.y.data()), reinterpret_cast<uint8_t*>(out.cb.data()),
                      reinterpret_cast<uint8_t*>(out.cr.data()), nullptr};
   const int dst_stride[4] = {v.crop_width * 2, v.crop_width * 2, v.crop_width * 2, 0};
-  if (sws_scale(sws, src, src_stride, 0, v.crop_height, dst, dst_stride) != v.crop_height)
+  if (sws_scale(sws.get(), src, src_stride, 0, v.crop_height, dst, dst_stride) != v.crop_height)
     throw std::runtime_error("the colour conversion failed");
   return out;
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/JpegErrors.h"
 #include "pvw32con/BmpWriter.h"
 #include "pvw32con/ConverterLimits.h"
 #include "pvw32con/JpegEnd.h"
@@ -24,24 +25,11 @@ namespace {
 // early, bytes that do not belong, an unknown JFIF version) and goes on with
 // grey or guesses; the image library's reader took every such warning for a
 // damaged picture, and so does this pass.
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  bool damaged = false;
-  char message[JMSG_LENGTH_MAX] = {};
-};
-
-[[noreturn]] void OnError(j_common_ptr info) {
-  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-  info->err->format_message(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
 void OnMessage(j_common_ptr info, int level) {
   if (level >= 0) return;  // trace messages
-  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
   errors->damaged = true;
-  OnError(info);
+  OnJpegError(info);
 }
 
 // Colour spaces the decoder turns into RGB itself.
@@ -92,11 +80,11 @@ enum class Decoding { Done, NeedsImageLibrary, Failed };
 // Decodes `jpeg` into `bmp` in the orientation `o` (through `decoded` where
 // it is transposed). The objects it fills belong to the caller, so that a
 // jump out of the decoder leaves none of them half-built behind it.
-Decoding Decode(const std::vector<uint8_t>& jpeg, const ConvertRequest& request, Orientation o, ErrorManager& errors,
+Decoding Decode(const std::vector<uint8_t>& jpeg, const ConvertRequest& request, Orientation o, JpegErrors& errors,
                 std::optional<Bmp24>& bmp, std::vector<uint8_t>& decoded, PictureSize& source) {
   jpeg_decompress_struct info{};
   info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnError;
+  errors.base.error_exit = OnJpegError;
   errors.base.emit_message = OnMessage;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
@@ -169,7 +157,7 @@ bool ConvertJpegToBmp(const std::vector<uint8_t>& jpeg, const ConvertRequest& re
   if (!EditsWithoutImageLibrary(request)) return false;
   const Orientation orientation =
       OrientationOf(request.rotate_clockwise, request.mirror_left_right, request.mirror_top_bottom);
-  ErrorManager errors{};
+  JpegErrors errors{};
   std::optional<Bmp24> bmp;
   std::vector<uint8_t> decoded;
   PictureSize source;

@@ -8,24 +8,14 @@
 
 #include <jpeglib.h>
 
+#include "common/JpegErrors.h"
+
 namespace tools {
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void OnError(j_common_ptr info) {
-  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-  info->err->format_message(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
 // The library's part of the encoding. Its errors jump back here, to a frame
 // that keeps no state of its own: what lives on goes through the pointers.
-bool Compress(jpeg_compress_struct& info, ErrorManager& errors, unsigned char** buffer, unsigned long* size,
+bool Compress(jpeg_compress_struct& info, JpegErrors& errors, unsigned char** buffer, unsigned long* size,
               const std::vector<uint8_t>& rgb, int width, int height, int quality) {
   if (setjmp(errors.jump)) return false;
   jpeg_create_compress(&info);
@@ -60,9 +50,9 @@ bool Compress(jpeg_compress_struct& info, ErrorManager& errors, unsigned char** 
 
 std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality) {
   jpeg_compress_struct info{};
-  ErrorManager errors{};
+  JpegErrors errors{};
   info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnError;
+  errors.base.error_exit = OnJpegError;
   // The library's output buffer, grown by it.
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
