@@ -1,6 +1,7 @@
 #include "pvw32con/ConvertRequest.h"
 
 #include <charconv>
+#include <iostream>
 
 #include "pvw32con/ConverterLimits.h"
 
@@ -124,6 +125,22 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args) {
   if (request.scaled_to && *format != OutputFormat::Bmp) throw UsageError("--S goes with -w (it reads a JPEG)");
   request.format = *format;
   return request;
+}
+
+std::optional<ConvertRequest> ReadCommandLine(int argc, char** argv, int& exit_status) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::cout << ConvertUsage();
+    exit_status = 0;
+    return std::nullopt;
+  }
+  try {
+    return ParseConvertRequest(args);
+  } catch (const UsageError& e) {
+    std::cerr << "pvw32con: " << e.what() << '\n' << ConvertUsage();
+    exit_status = 2;
+    return std::nullopt;
+  }
 }
 
 }  // namespace tools

@@ -63,4 +63,9 @@ ConvertRequest ParseConvertRequest(const std::vector<std::string>& args);
 // The usage text for the error message.
 const char* ConvertUsage();
 
+// The converter's command line as both programs read it: the request, or
+// nothing when the program is to end at once with `exit_status` ("--help"
+// printed: 0; wrong usage, said on standard error with the usage: 2).
+std::optional<ConvertRequest> ReadCommandLine(int argc, char** argv, int& exit_status);
+
 }  // namespace tools

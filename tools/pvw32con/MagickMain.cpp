@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,10 @@ void RemoveFilesAndEnd(int signal_number) {
 
 int main(int argc, char** argv) {
   tools::ReserveHugePageHeap(kHeapReserve);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::cout << tools::ConvertUsage();
-    return 0;
-  }
-  tools::ConvertRequest request;
-  try {
-    request = tools::ParseConvertRequest(args);
-  } catch (const tools::UsageError& e) {
-    std::cerr << "pvw32con: " << e.what() << '\n' << tools::ConvertUsage();
-    return 2;
-  }
+  int exit_status = 0;
+  const std::optional<tools::ConvertRequest> read = tools::ReadCommandLine(argc, argv, exit_status);
+  if (!read) return exit_status;
+  const tools::ConvertRequest& request = *read;
   // Caught before the image library's folder exists (it is made beside the
   // output, in the command's work folder when Mirvane runs the converter, so
   // that whatever the library leaves there on a hard kill goes with that

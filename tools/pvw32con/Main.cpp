@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,18 +51,10 @@ std::string ImageLibraryConverter() {
 
 int main(int argc, char** argv) {
   tools::ReserveHugePageHeap(kHeapReserve);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::cout << tools::ConvertUsage();
-    return 0;
-  }
-  tools::ConvertRequest request;
-  try {
-    request = tools::ParseConvertRequest(args);
-  } catch (const tools::UsageError& e) {
-    std::cerr << "pvw32con: " << e.what() << '\n' << tools::ConvertUsage();
-    return 2;
-  }
+  int exit_status = 0;
+  const std::optional<tools::ConvertRequest> read = tools::ReadCommandLine(argc, argv, exit_status);
+  if (!read) return exit_status;
+  const tools::ConvertRequest& request = *read;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) std::signal(signal_number, RemoveOutputAndEnd);
   try {
     if (tools::ConvertWithoutImageLibrary(request)) return 0;
